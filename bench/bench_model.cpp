@@ -1,0 +1,89 @@
+// The step on a busy medium, beside the step written straight from the rule
+// and beside a plain copy of both grids (what memory traffic alone costs).
+#include "Medium.h"
+#include "reference_step.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+// A half-wave run until its spirals fill the medium, plus a few pacemakers.
+void BusyMedium(int size)
+{
+    ResetMedium();
+    MaxX = MaxY = size - 1;
+    ClearMedium();
+    PlaceHalfWave(size / 2, size / 2);
+    PacemakerPeriod = 9;
+    for (int i = 1; i <= 4; ++i)
+        SetPacemaker(i * size / 5, size / 5);
+    for (int i = 0; i < 2 * size; ++i)
+        StepMedium();
+}
+
+void CopyGrids()
+{
+    const std::size_t column = sizeof(TCell) * static_cast<std::size_t>(MaxY + 1);
+    for (int x = 0; x <= MaxX; ++x) {
+        std::memcpy(NextGrid[x], Grid[x], column);
+        std::memcpy(Grid[x], NextGrid[x], column);
+    }
+    benchmark::ClobberMemory();
+}
+
+template <void (*Step)()>
+void Run(benchmark::State& state)
+{
+    const int size = static_cast<int>(state.range(0));
+    BusyMedium(size);
+    for (auto _ : state)
+        Step();
+    state.SetItemsProcessed(state.iterations() * size * size);
+    state.counters["cells/s"] = benchmark::Counter(double(state.iterations()) * size * size, benchmark::Counter::kIsRate);
+}
+
+void BM_StepMedium(benchmark::State& s) { Run<StepMedium>(s); }
+void BM_ReferenceStep(benchmark::State& s) { Run<ReferenceStep>(s); }
+void BM_CopyBothGrids(benchmark::State& s) { Run<CopyGrids>(s); }
+
+BENCHMARK(BM_StepMedium)->Arg(51)->Arg(501);
+BENCHMARK(BM_ReferenceStep)->Arg(51)->Arg(501);
+BENCHMARK(BM_CopyBothGrids)->Arg(51)->Arg(501);
+
+// Prints the usual table, then the speed-up of the step over the reference.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs)
+            if (r.run_type == Run::RT_Iteration)
+                seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    for (const char* size : {"51", "501"}) {
+        const std::string fast = std::string("BM_StepMedium/") + size;
+        const std::string reference = std::string("BM_ReferenceStep/") + size;
+        const std::string copy = std::string("BM_CopyBothGrids/") + size;
+        if (reporter.seconds.count(fast) && reporter.seconds.count(reference) && reporter.seconds.count(copy))
+            std::printf("%s x %s: step %.1fx faster than the reference; %.1fx the cost of copying both grids\n", size,
+                        size, reporter.seconds[reference] / reporter.seconds[fast],
+                        reporter.seconds[fast] / reporter.seconds[copy]);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,42 @@
+// What the three modal dialogs share: a fixed design layout at 96 dpi, no
+// default or cancel button (Enter and Escape do nothing; the dialog closes
+// by its own button or by the window's close box), and an OnShow event.
+#pragma once
+
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    // outerSize includes the window frame, as the layouts were designed.
+    TDialogBase(QWidget* parent, const QString& caption, QPoint position, QSize outerSize);
+
+    // Runs each time the dialog is shown by the program (not on un-minimising).
+    std::function<void()> OnShow;
+
+    // Frame of the layouts' design: outer size minus this is the client size.
+    static constexpr int FrameWidth = 8;
+    static constexpr int FrameHeight = 27;
+
+protected:
+    QLabel* AddLabel(const char* name, const QString& caption, QRect place);
+    QLineEdit* AddEdit(const char* name, const QString& accessibleName, QRect place);
+    QPushButton* AddButton(const char* name, const QString& caption, QRect place);
+    QCheckBox* AddCheckBox(const char* name, const QString& caption, QRect place);
+    // Tab order as listed; the first one also gets the focus when the
+    // dialog first opens.
+    void SetTabOrder(std::initializer_list<QWidget*> order);
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};

@@ -1,0 +1,6 @@
+// The start-up sequence, shared by the program and its GUI tests.
+#pragma once
+
+// Sets the application title and help file and creates the four windows
+// (Form1 first, so it becomes the main window). Call after QApplication exists.
+void CreateApplicationWindows();

@@ -1,0 +1,105 @@
+// The main window, the view of the medium, the run loop and the pointer.
+#pragma once
+
+#include <QMainWindow>
+
+#include <cstdint>
+
+class QAction;
+class QFrame;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class TPaintBox;
+class TStatusBar;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+
+    QMenuBar* MainMenu1;
+    QMenu* N2;   // "Параметры"
+    QMenu* N6;   // "Начальные условия" (under N2)
+    QMenu* N3;   // "Действия"
+    QMenu* N22;  // "Справка"
+    QAction* N5;
+    QAction* N9;
+    QAction* N8;
+    QAction* N11;
+    QAction* N14;
+    QAction* N7;
+    QAction* N12;
+    QAction* N15;
+    QAction* N16;
+    QAction* N13;
+    QAction* N20;
+    QAction* N1;
+    QAction* N4;
+    QAction* N10;
+
+    QWidget* ToolBar1;
+    QPushButton* BitBtn1;  // start
+    QPushButton* BitBtn2;  // step
+    QPushButton* BitBtn3;  // среда
+    QPushButton* BitBtn4;  // точка
+    QPushButton* BitBtn5;  // пейсмекер
+    QPushButton* BitBtn6;  // фаза
+    QPushButton* BitBtn7;  // stop
+    QPushButton* BitBtn8;  // resume
+    QFrame* Splitter1;
+    QFrame* Splitter2;
+    TPaintBox* PaintBox1;
+    TStatusBar* StatusBar1;
+
+    void FormCreate();
+    void N13Click();  // redraw
+    void N5Click();   // medium-parameters dialog (Unit2.cpp)
+    void N9Click();   // point-parameters dialog (Unit3.cpp)
+    void N14Click();  // half-wave dialog (Unit4.cpp)
+    void N8Click();
+    void N11Click();
+    void N7Click();
+    void N12Click();
+    void N15Click();
+    void N16Click();
+    void N20Click();
+    void N1Click();
+    void N4Click();
+    void N10Click();
+    void PaintBox1MouseDown(Qt::MouseButton button, int X, int Y);
+    void PaintBox1MouseMove(int X, int Y);
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void BuildMenu();
+    void BuildToolBar();
+    void ScheduleRedrawAll();
+    bool redrawPending_ = false;
+};
+
+extern TForm1* Form1;
+
+// How far the user has set the medium up.
+extern bool ParamsSet;
+extern bool ViewFitted;
+extern bool PointSet;
+// Ends the run loop.
+extern bool StopRequested;
+// What a click on the grid does: 0 redraw only, 1 place a pacemaker, 2 mark.
+extern std::uint8_t ClickMode;
+// View state.
+extern std::uint8_t CellWidth;
+extern std::uint8_t CellHeight;
+extern std::int32_t CursorX;
+extern std::int32_t CursorY;
+
+void DisableRunCommands();
+void FitCells();
+void DrawMedium(bool gridLines);
+void RedrawAll();
+void ShowStatus();
+void RunLoop();

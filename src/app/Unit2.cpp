@@ -1,0 +1,202 @@
+#include "Unit2.h"
+
+#include "Entry.h"
+#include "Medium.h"
+#include "Platform.h"
+#include "Unit1.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+
+TForm2* Form2 = nullptr;
+
+namespace {
+
+// Largest index the grids can hold on either axis.
+constexpr std::int32_t LargestIndex = GridCapacity - 1;
+
+}  // namespace
+
+QString FormatParameterReal(double value)
+{
+    if (!std::isfinite(value))
+        return QString::number(value).rightJustified(6, u' ');
+    // Forty decimals are exact enough to tell a tie at the fourth decimal
+    // (the binary value ends exactly in 5 there) from a value just either
+    // side of it: doubles near such a tie lie far more than 1e-40 from it.
+    // printf-style rounding would send exact ties to the even neighbour.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
+                                      std::chars_format::fixed, 40);
+    const std::string text(buffer, result.ptr);
+    const std::size_t point = text.find('.');
+    std::string digits = text.substr(0, point) + text.substr(point + 1, 3);
+    if (text[point + 4] >= '5') {
+        std::size_t i = digits.size();
+        while (i > 0 && digits[i - 1] == '9')
+            digits[--i] = '0';
+        if (i == 0)
+            digits.insert(digits.begin(), '1');
+        else
+            ++digits[i - 1];
+    }
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    std::string shown = digits.substr(0, digits.size() - 3) + '.' + digits.substr(digits.size() - 3);
+    // A value that rounds to zero is shown without a sign.
+    if (std::signbit(value) && !zero)
+        shown.insert(shown.begin(), '-');
+    return QString::fromLatin1(shown).rightJustified(6, u' ');
+}
+
+TForm2::TForm2(QWidget* parent)
+    : TDialogBase(parent, QStringLiteral("Параметры среды"), QPoint(189, 153), QSize(457, 215))
+{
+    setObjectName(QStringLiteral("Form2"));
+
+    Label1 = AddLabel("Label1", QStringLiteral("Число точек по горизонтали"), {8, 16, 145, 13});
+    Edit1 = AddEdit("Edit1", Label1->text(), {160, 8, 65, 21});
+    Label2 = AddLabel("Label2", QStringLiteral("Число точек по вертикали"), {8, 48, 134, 13});
+    Edit2 = AddEdit("Edit2", Label2->text(), {160, 40, 65, 21});
+    Label3 = AddLabel("Label3", QStringLiteral("Время моделирования"), {8, 80, 116, 13});
+    Edit3 = AddEdit("Edit3", Label3->text(), {160, 72, 65, 21});
+    CheckBox1 = AddCheckBox("CheckBox1", QStringLiteral("Неограниченное время счета"), {48, 104, 177, 17});
+    Label4 = AddLabel("Label4", QStringLiteral("время возбуждения"), {248, 16, 102, 13});
+    Edit4 = AddEdit("Edit4", Label4->text(), {376, 8, 57, 21});
+    Label5 = AddLabel("Label5", QStringLiteral("время рефрактерности"), {248, 48, 119, 13});
+    Edit5 = AddEdit("Edit5", Label5->text(), {376, 40, 57, 21});
+    Label6 = AddLabel("Label6", QStringLiteral("порог возбуждения"), {248, 80, 99, 13});
+    Edit6 = AddEdit("Edit6", Label6->text(), {376, 72, 57, 21});
+    Label7 = AddLabel("Label7", QStringLiteral("распад активатора"), {248, 112, 97, 13});
+    Edit7 = AddEdit("Edit7", Label7->text(), {376, 104, 57, 21});
+    Button1 = AddButton("Button1", QStringLiteral("Подтвердить"), {184, 144, 75, 25});
+
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    Label3->setBuddy(Edit3);
+    Label4->setBuddy(Edit4);
+    Label5->setBuddy(Edit5);
+    Label6->setBuddy(Edit6);
+    Label7->setBuddy(Edit7);
+
+    SetTabOrder({Edit1, Edit2, Edit3, Button1, Edit4, Edit5, Edit6, Edit7, CheckBox1});
+
+    OnShow = [this] { FormShow(); };
+    // toggled also fires when FormShow sets the box; the handler then only
+    // repeats what FormShow does.
+    connect(CheckBox1, &QCheckBox::toggled, this, [this] { Dispatch([this] { CheckBox1Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+}
+
+void TForm2::FormShow()
+{
+    Edit1->setText(QString::number(MaxX));
+    Edit2->setText(QString::number(MaxY));
+    Edit3->setText(QString::number(ModelTime));
+    Edit4->setText(QString::number(ExcitationTime));
+    Edit5->setText(QString::number(RefractoryTime));
+    Edit6->setText(FormatParameterReal(Threshold));
+    Edit7->setText(FormatParameterReal(ActivatorDecay));
+    CheckBox1->setChecked(UnlimitedTime);
+    Edit3->setEnabled(!CheckBox1->isChecked());
+    Label3->setEnabled(!CheckBox1->isChecked());
+}
+
+void TForm2::CheckBox1Click()
+{
+    UnlimitedTime = CheckBox1->isChecked();
+    Edit3->setEnabled(!UnlimitedTime);
+    Label3->setEnabled(!UnlimitedTime);
+}
+
+void TForm2::Button1Click()
+{
+    // Each field keeps the number read, even from a failing text; the first
+    // failure ends the confirmation and leaves the later fields as they were.
+    auto integerField = [this](TField field, QLineEdit* edit, std::int32_t& value, auto passes,
+                               const char* message) {
+        const TIntegerEntry entry = IntegerEntry(edit->text().toStdString());
+        value = entry.Value;
+        Rejected[field] = !(entry.Ok && passes(entry.Value));
+        if (Rejected[field])
+            ShowMessage(QString::fromUtf8(message));
+        return !Rejected[field];
+    };
+    auto realField = [this](TField field, QLineEdit* edit, double& value, const char* message) {
+        const TRealEntry entry = RealEntry(edit->text().toStdString());
+        value = entry.Value;
+        Rejected[field] = !entry.Ok;
+        if (Rejected[field])
+            ShowMessage(QString::fromUtf8(message));
+        return !Rejected[field];
+    };
+    // Sizes are largest indices; the grids hold no more than LargestIndex.
+    auto gridSize = [](std::int32_t v) { return v >= 1 && v <= LargestIndex; };
+    auto positive = [](std::int32_t v) { return v >= 1; };
+    auto any = [](std::int32_t) { return true; };
+
+    if (integerField(fMaxX, Edit1, MaxX, gridSize, "неверен размер по x")
+        && integerField(fMaxY, Edit2, MaxY, gridSize, "неверен размер по y")
+        && integerField(fModelTime, Edit3, ModelTime, positive, "неверное время моделирования")
+        && integerField(fExcitationTime, Edit4, ExcitationTime, any, "неверно задано время возбуждения")
+        && integerField(fRefractoryTime, Edit5, RefractoryTime, any, "неверно задано время рефрактерности")
+        && realField(fThreshold, Edit6, Threshold, "неверно задан порог возбуждения")
+        && realField(fActivatorDecay, Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
+        accept();
+}
+
+void TForm1::N5Click()
+{
+    Form2->MaxX = ::MaxX;
+    Form2->MaxY = ::MaxY;
+    Form2->ModelTime = ::ModelTime;
+    Form2->UnlimitedTime = ::UnlimitedTime;
+    Form2->ExcitationTime = ::ExcitationTime;
+    Form2->RefractoryTime = ::RefractoryTime;
+    Form2->Threshold = ::Threshold;
+    Form2->ActivatorDecay = ::ActivatorDecay;
+    Form2->Rejected.reset();
+
+    Form2->exec();
+
+    // Closed by "Подтвердить" nothing is rejected. Closed by the close box
+    // after a failed confirmation, a rejected number (a size of 0 or above
+    // the grids, say) stays out of the medium and the parameter keeps its value.
+    auto take = [](TForm2::TField field, auto& parameter, auto copy) {
+        if (!Form2->Rejected[field])
+            parameter = copy;
+    };
+    take(TForm2::fMaxX, ::MaxX, Form2->MaxX);
+    take(TForm2::fMaxY, ::MaxY, Form2->MaxY);
+    take(TForm2::fModelTime, ::ModelTime, Form2->ModelTime);
+    ::UnlimitedTime = Form2->UnlimitedTime;
+    take(TForm2::fExcitationTime, ::ExcitationTime, Form2->ExcitationTime);
+    take(TForm2::fRefractoryTime, ::RefractoryTime, Form2->RefractoryTime);
+    take(TForm2::fThreshold, ::Threshold, Form2->Threshold);
+    take(TForm2::fActivatorDecay, ::ActivatorDecay, Form2->ActivatorDecay);
+
+    if (!ParamsSet) {
+        ClearMedium();
+        DisableRunCommands();
+        // The period is 8-bit; the sum is formed in 64 bits so that large
+        // times cannot overflow before the low byte is taken.
+        const std::int64_t cycle = std::int64_t{::ExcitationTime} + std::int64_t{::RefractoryTime};
+        PacemakerPeriod = static_cast<std::uint8_t>(cycle & 0xFF);
+    }
+
+    N6->menuAction()->setEnabled(true);
+    BitBtn4->setEnabled(true);
+    N3->menuAction()->setEnabled(true);
+    BitBtn1->setEnabled(true);
+    BitBtn2->setEnabled(true);
+    BitBtn7->setEnabled(true);
+    BitBtn8->setEnabled(true);
+    ParamsSet = true;
+    RedrawAll();
+}

@@ -1,0 +1,62 @@
+// The medium-parameters dialog "Параметры среды".
+#pragma once
+
+#include "DialogBase.h"
+
+#include <bitset>
+#include <cstdint>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TForm2 : public TDialogBase {
+    Q_OBJECT
+public:
+    explicit TForm2(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+    QLabel* Label3;
+    QLineEdit* Edit3;
+    QCheckBox* CheckBox1;
+    QLabel* Label4;
+    QLineEdit* Edit4;
+    QLabel* Label5;
+    QLineEdit* Edit5;
+    QLabel* Label6;
+    QLineEdit* Edit6;
+    QLabel* Label7;
+    QLineEdit* Edit7;
+    QPushButton* Button1;
+
+    // Copies of the medium's parameters, edited while the dialog is open.
+    std::int32_t MaxX = 0;
+    std::int32_t MaxY = 0;
+    std::int32_t ModelTime = 0;
+    bool UnlimitedTime = false;
+    std::int32_t ExcitationTime = 0;
+    std::int32_t RefractoryTime = 0;
+    double Threshold = 0.0;
+    double ActivatorDecay = 0.0;
+
+    // The checked fields, in the order they are checked.
+    enum TField { fMaxX, fMaxY, fModelTime, fExcitationTime, fRefractoryTime, fThreshold, fActivatorDecay, FieldCount };
+    // Fields whose last check failed. Their copies hold the number read from
+    // the text, which must not reach the medium when the dialog is closed by
+    // its close box. The opener clears these when it fills the copies.
+    std::bitset<FieldCount> Rejected;
+
+    void FormShow();
+    void CheckBox1Click();
+    void Button1Click();
+};
+
+extern TForm2* Form2;
+
+// A real as the dialog shows it: fixed notation, three decimals rounded half
+// away from zero, right-aligned in six characters.
+QString FormatParameterReal(double value);

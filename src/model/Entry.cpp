@@ -1,0 +1,163 @@
+#include "Entry.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+namespace {
+
+std::size_t SkipSpaces(std::string_view text)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    return i;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+TIntegerEntry ReadHex(std::string_view text, std::size_t i)
+{
+    std::uint32_t bits = 0;
+    int significant = 0;
+    const std::size_t first = i;
+    for (; i < text.size(); ++i) {
+        const int d = HexValue(text[i]);
+        if (d < 0 || (significant == 8))
+            return {false, static_cast<std::int32_t>(bits)};
+        bits = (bits << 4) | static_cast<std::uint32_t>(d);
+        if (significant > 0 || d != 0)
+            ++significant;
+    }
+    return {i > first, static_cast<std::int32_t>(bits)};
+}
+
+TIntegerEntry ReadDecimal(std::string_view text, std::size_t i, bool negative)
+{
+    const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+    std::uint64_t magnitude = 0;
+    const std::size_t first = i;
+    for (; i < text.size(); ++i) {
+        if (!IsDigit(text[i]))
+            return {false, static_cast<std::int32_t>(magnitude)};
+        const std::uint64_t next = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        if (next > limit)
+            return {false, static_cast<std::int32_t>(magnitude)};
+        magnitude = next;
+    }
+    if (i == first)
+        return {false, 0};
+    // -2147483648 has no positive counterpart: negate in 64 bits.
+    const std::int64_t value = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+    return {true, static_cast<std::int32_t>(value)};
+}
+
+}  // namespace
+
+TIntegerEntry IntegerEntry(std::string_view text)
+{
+    std::size_t i = SkipSpaces(text);
+    if (i == text.size())
+        return {false, 0};
+    const char c = text[i];
+    if (c == '+' || c == '-')
+        return ReadDecimal(text, i + 1, c == '-');
+    if (c == '$' || c == 'x' || c == 'X')
+        return ReadHex(text, i + 1);
+    if (c == '0' && i + 1 < text.size() && (text[i + 1] == 'x' || text[i + 1] == 'X'))
+        return ReadHex(text, i + 2);
+    return ReadDecimal(text, i, false);
+}
+
+TRealEntry RealEntry(std::string_view text)
+{
+    std::size_t i = SkipSpaces(text);
+    std::string number;  // the text in the one form from_chars reads
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            number += '-';
+        ++i;
+    }
+
+    // Mantissa digits as a whole number: what a failing text yields.
+    double digitsRead = 0.0;
+    auto failed = [&] { return TRealEntry{false, std::isfinite(digitsRead) ? digitsRead : DBL_MAX}; };
+
+    std::string intDigits, fracDigits;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsDigit(c)) {
+            (point ? fracDigits : intDigits) += c;
+            digitsRead = digitsRead * 10.0 + (c - '0');
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    bool exponent = false;
+    std::string expDigits;
+    std::string expSign;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        exponent = true;
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+            if (text[i] == '-')
+                expSign = "-";
+            ++i;
+        }
+        for (; i < text.size() && IsDigit(text[i]); ++i)
+            expDigits += text[i];
+        if (expDigits.empty())
+            return failed();
+    }
+    if (i != text.size())
+        return failed();
+    if (intDigits.empty() && fracDigits.empty() && !point && !exponent)
+        return failed();  // empty, or a sign alone
+
+    if (intDigits.empty() && fracDigits.empty()) {
+        // A point alone or an exponent alone reads as zero.
+        return {true, number == "-" ? -0.0 : 0.0};
+    }
+    number += intDigits.empty() ? "0" : intDigits;
+    if (!fracDigits.empty())
+        number += "." + fracDigits;
+    if (exponent)
+        number += "e" + expSign + expDigits;
+
+    double value = 0.0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec == std::errc::result_out_of_range) {
+        // Out of range either way: too large fails, too small is a signed zero.
+        // The decimal order of the first significant digit tells which.
+        const std::string digits = intDigits + fracDigits;
+        const long long lead = static_cast<long long>(digits.find_first_not_of('0'));
+        long long exp = 0;
+        for (char c : expDigits)
+            exp = std::min(exp * 10 + (c - '0'), 1000000000LL);
+        if (!expSign.empty())
+            exp = -exp;
+        const long long order = static_cast<long long>(intDigits.size()) - lead - 1 + exp;
+        if (order >= 0)
+            return failed();
+        return {true, number[0] == '-' ? -0.0 : 0.0};
+    }
+    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+        return failed();
+    return {true, value};
+}

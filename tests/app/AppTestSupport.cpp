@@ -1,0 +1,129 @@
+#include "AppTestSupport.h"
+
+#include "Medium.h"
+#include "Platform.h"
+#include "Startup.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QTest>
+
+#include <cstring>
+
+void FreshStart()
+{
+    delete Form4;
+    delete Form3;
+    delete Form2;
+    delete Form1;
+    Form1 = nullptr;
+    Form2 = nullptr;
+    Form3 = nullptr;
+    Form4 = nullptr;
+
+    std::memset(Grid, 0, sizeof Grid);
+    std::memset(NextGrid, 0, sizeof NextGrid);
+    std::memset(Pacemakers, 0, sizeof Pacemakers);
+    MaxX = MaxY = ModelTime = 0;
+    UnlimitedTime = false;
+    ExcitationTime = RefractoryTime = 0;
+    Threshold = ActivatorDecay = 0.0;
+    PacemakerPeriod = PointPhase = 0;
+    PointActivator = 0.0;
+    StepCount = 0;
+
+    ParamsSet = ViewFitted = PointSet = StopRequested = false;
+    ClickMode = 0;
+    CellWidth = CellHeight = 0;
+    CursorX = CursorY = 0;
+
+    CreateApplicationWindows();
+    Form1->show();
+    QApplication::setActiveWindow(Form1);
+    QTest::qWait(20);
+}
+
+ModalDriver::ModalDriver()
+{
+    connect(&timer_, &QTimer::timeout, this, &ModalDriver::Tick);
+    timer_.start(1);
+}
+
+ModalDriver::~ModalDriver() { timer_.stop(); }
+
+void ModalDriver::OnDialog(std::function<void(QDialog*)> action)
+{
+    actions_.push_back(std::move(action));
+}
+
+void ModalDriver::Tick()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) {
+        idleDialog_ = nullptr;
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        if (box != lastBox_) {
+            lastBox_ = box;
+            Messages << box->text();
+            Icons << box->icon();
+            MessageTitles << box->windowTitle();
+        }
+        if (AutoCloseMessages) {
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->accept();
+            lastBox_ = nullptr;
+        }
+        return;
+    }
+    auto* dialog = qobject_cast<QDialog*>(modal);
+    if (!dialog || acting_)
+        return;
+    if (!actions_.empty()) {
+        auto action = std::move(actions_.front());
+        actions_.pop_front();
+        acting_ = true;
+        idleDialog_ = nullptr;
+        QPointer<QDialog> target = dialog;
+        // Run outside this timer's slot, so that message boxes the action
+        // opens are seen by the next ticks.
+        QTimer::singleShot(0, this, [this, target, action] {
+            if (target)
+                action(target);
+            acting_ = false;
+        });
+        return;
+    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (idleDialog_ != dialog) {
+        idleDialog_ = dialog;
+        idleSince_ = now;
+    } else if (now - idleSince_ > 5000) {
+        ++Stuck;
+        dialog->close();
+        idleDialog_ = nullptr;
+    }
+}
+
+void SetText(QWidget* dialog, const char* editName, const QString& text)
+{
+    auto* edit = dialog->findChild<QLineEdit*>(editName);
+    Q_ASSERT_X(edit, "SetText", editName);
+    edit->setText(text);
+}
+
+void Click(QWidget* dialog, const char* buttonName)
+{
+    auto* button = dialog->findChild<QAbstractButton*>(buttonName);
+    Q_ASSERT_X(button, "Click", buttonName);
+    button->click();
+}
