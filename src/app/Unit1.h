@@ -103,3 +103,5 @@ void DrawMedium(bool gridLines);
 void RedrawAll();
 void ShowStatus();
 void RunLoop();
+// How many run loops are running, one inside the other.
+int RunNestingDepth();

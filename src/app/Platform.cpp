@@ -1,0 +1,189 @@
+#include "Platform.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTextBrowser>
+#include <QUrl>
+
+#include <algorithm>
+#include <exception>
+
+TColor clBtnFace() { return QApplication::palette().color(QPalette::Button).rgb(); }
+
+namespace {
+QString title;
+QString helpFile;
+QPointer<QTextBrowser> helpViewer;
+
+void ShowBox(QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, Application::Title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(icon == QMessageBox::Critical ? "ErrorReport" : "MessageBox");
+    box.exec();
+}
+}  // namespace
+
+namespace Application {
+
+void SetTitle(const QString& t)
+{
+    title = t;
+    QCoreApplication::setApplicationName(t);
+}
+
+QString Title() { return title; }
+
+void SetHelpFile(const QString& path) { helpFile = path; }
+
+QString HelpFile() { return helpFile; }
+
+bool HelpCommand(const QString& topic)
+{
+    QFile file(helpFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QString text = QString::fromUtf8(file.readAll());
+    if (!text.contains(QStringLiteral("name=\"%1\"").arg(topic)))
+        return false;
+
+    if (!helpViewer) {
+        helpViewer = new QTextBrowser;
+        helpViewer->setObjectName("HelpViewer");
+        helpViewer->setAccessibleName(QStringLiteral("Справка"));
+        helpViewer->setAttribute(Qt::WA_DeleteOnClose, false);
+        // The help window alone does not keep the program running.
+        helpViewer->setAttribute(Qt::WA_QuitOnClose, false);
+        helpViewer->resize(640, 520);
+    }
+    helpViewer->setWindowTitle(title);
+    QUrl url = QUrl::fromLocalFile(helpFile);
+    url.setFragment(topic);
+    helpViewer->setSource(url, QTextDocument::HtmlResource);
+    helpViewer->show();
+    helpViewer->raise();
+    helpViewer->activateWindow();
+    return true;
+}
+
+void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+}  // namespace Application
+
+void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+void ShowErrorReport(const QString& text) { ShowBox(QMessageBox::Critical, text); }
+
+void Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowErrorReport(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+void TPaintBox::FillRect(int left, int top, int right, int bottom, TColor colour)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, surface_.width());
+    bottom = std::min(bottom, surface_.height());
+    for (int y = top; y < bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(y));
+        std::fill(line + left, line + std::max(left, right), colour);
+    }
+}
+
+void TPaintBox::VLine(int x, int top, int bottom)
+{
+    if (x < 0 || x >= surface_.width())
+        return;
+    top = std::max(top, 0);
+    bottom = std::min(bottom, surface_.height());
+    for (int y = top; y < bottom; ++y)
+        reinterpret_cast<QRgb*>(surface_.scanLine(y))[x] = clBlack;
+}
+
+void TPaintBox::HLine(int y, int left, int right)
+{
+    if (y < 0 || y >= surface_.height())
+        return;
+    left = std::max(left, 0);
+    right = std::min(right, surface_.width());
+    auto* line = reinterpret_cast<QRgb*>(surface_.scanLine(y));
+    if (left < right)
+        std::fill(line + left, line + right, clBlack);
+}
+
+void TPaintBox::ShowNow() { repaint(); }
+
+void TPaintBox::paintEvent(QPaintEvent*)
+{
+    // One surface pixel per logical pixel; on a high-density screen it is
+    // scaled without smoothing, so cells and lines stay sharp.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(0, 0, surface_);
+}
+
+void TPaintBox::resizeEvent(QResizeEvent*)
+{
+    if (surface_.size() != size()) {
+        QImage old = surface_;
+        surface_ = QImage(size(), QImage::Format_RGB32);
+        surface_.fill(clBtnFace());
+        QPainter(&surface_).drawImage(0, 0, old);
+    }
+    if (OnResize)
+        OnResize();
+}
+
+void TPaintBox::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (OnMouseDown)
+        OnMouseDown(e->button(), p.x(), p.y());
+}
+
+void TPaintBox::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    if (OnMouseMove)
+        OnMouseMove(p.x(), p.y());
+}
+
+TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(parent)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    for (int i = 0; i < widths.size(); ++i) {
+        auto* panel = new QLabel(this);
+        panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
+        panel->setAccessibleName(QStringLiteral("Панель %1").arg(i + 1));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setTextFormat(Qt::PlainText);
+        const bool last = i == widths.size() - 1;
+        if (!last)
+            panel->setFixedWidth(widths[i]);
+        layout->addWidget(panel, last ? 1 : 0);
+        panels_ << panel;
+    }
+}
+
+void TStatusBar::SetPanelText(int index, const QString& text) { panels_[index]->setText(text); }
+
+QString TStatusBar::PanelText(int index) const { return panels_[index]->text(); }

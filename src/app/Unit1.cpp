@@ -1,0 +1,483 @@
+#include "Unit1.h"
+
+#include "Medium.h"
+#include "Platform.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+TForm1* Form1 = nullptr;
+
+bool ParamsSet;
+bool ViewFitted;
+bool PointSet;
+bool StopRequested;
+std::uint8_t ClickMode;
+std::uint8_t CellWidth;
+std::uint8_t CellHeight;
+std::int32_t CursorX;
+std::int32_t CursorY;
+
+namespace {
+
+// Set when the main window closes: every run loop ends at its next test and
+// no new one starts, so the program can exit.
+bool Quitting = false;
+
+// Runs nest when start or resume is used during a run; past this depth they
+// do nothing.
+constexpr int MaxRunDepth = 16;
+int RunDepth = 0;
+
+// A fitting message is open; a redraw that comes meanwhile waits for it.
+bool FitMessageOpen = false;
+bool RedrawAfterFit = false;
+
+const QString AppTitle = QStringLiteral("Модель Винера-Розенблюта");
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("Form1");
+    setWindowTitle(AppTitle);
+    setAccessibleName(AppTitle);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    BuildMenu();
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    BuildToolBar();
+    ToolBar1->setParent(client);
+    layout->addWidget(ToolBar1);
+
+    PaintBox1 = new TPaintBox(client);
+    PaintBox1->setObjectName("PaintBox1");
+    PaintBox1->setAccessibleName(QStringLiteral("Среда"));
+    PaintBox1->setMinimumSize(1, 1);
+    PaintBox1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
+        Dispatch([&] { PaintBox1MouseDown(button, x, y); });
+    };
+    PaintBox1->OnMouseMove = [this](int x, int y) { Dispatch([&] { PaintBox1MouseMove(x, y); }); };
+    PaintBox1->OnResize = [this] { ScheduleRedrawAll(); };
+    layout->addWidget(PaintBox1, 1);
+
+    StatusBar1 = new TStatusBar({50, 50, -1}, client);
+    StatusBar1->setObjectName("StatusBar1");
+    StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
+    StatusBar1->setFixedHeight(19);
+    layout->addWidget(StatusBar1);
+    setCentralWidget(client);
+
+    // Client area 676 × 427 below the menu bar.
+    resize(676, 427 + MainMenu1->sizeHint().height());
+    move(236, 228);
+
+    FormCreate();
+}
+
+void TForm1::BuildMenu()
+{
+    MainMenu1 = new QMenuBar(this);
+    MainMenu1->setObjectName("MainMenu1");
+    setMenuBar(MainMenu1);
+
+    auto menu = [](QMenu* m, const char* name) {
+        m->setObjectName(name);
+        m->menuAction()->setObjectName(name);
+        return m;
+    };
+    auto item = [this](QMenu* m, const char* name, const QString& caption, void (TForm1::*handler)()) {
+        QAction* a = m->addAction(caption);
+        a->setObjectName(name);
+        connect(a, &QAction::triggered, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+        return a;
+    };
+
+    N2 = menu(MainMenu1->addMenu(QStringLiteral("Параметры")), "N2");
+    N5 = item(N2, "N5", QStringLiteral("Параметры модели"), &TForm1::N5Click);
+    N6 = menu(N2->addMenu(QStringLiteral("Начальные условия")), "N6");
+    N9 = item(N6, "N9", QStringLiteral("Параметры точки"), &TForm1::N9Click);
+    N8 = item(N6, "N8", QStringLiteral("Пейсмекер"), &TForm1::N8Click);
+    N11 = item(N6, "N11", QStringLiteral("Отметить точки"), &TForm1::N11Click);
+    N14 = item(N6, "N14", QStringLiteral("Полуволна"), &TForm1::N14Click);
+
+    N3 = menu(MainMenu1->addMenu(QStringLiteral("Действия")), "N3");
+    N7 = item(N3, "N7", QStringLiteral("Начать моделирование"), &TForm1::N7Click);
+    N12 = item(N3, "N12", QStringLiteral("Один шаг"), &TForm1::N12Click);
+    N15 = item(N3, "N15", QStringLiteral("Остановить"), &TForm1::N15Click);
+    N16 = item(N3, "N16", QStringLiteral("Продолжить"), &TForm1::N16Click);
+    N13 = item(N3, "N13", QStringLiteral("Обновить рисунок"), &TForm1::N13Click);
+    N20 = item(N3, "N20", QStringLiteral("Очистить"), &TForm1::N20Click);
+
+    N22 = menu(MainMenu1->addMenu(QStringLiteral("Справка")), "N22");
+    N1 = item(N22, "N1", QStringLiteral("Модель Винера-Розенблюта"), &TForm1::N1Click);
+    N4 = item(N22, "N4", QStringLiteral("Использование программы"), &TForm1::N4Click);
+    N10 = item(N22, "N10", QStringLiteral("О программе"), &TForm1::N10Click);
+
+    N6->menuAction()->setEnabled(false);
+    N8->setEnabled(false);
+    N11->setEnabled(false);
+    N3->menuAction()->setEnabled(false);
+}
+
+void TForm1::BuildToolBar()
+{
+    ToolBar1 = new QWidget(this);
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setAccessibleName(QStringLiteral("Панель инструментов"));
+    ToolBar1->setFixedHeight(29);
+
+    auto button = [this](const char* name, const QString& caption, int left, int width, bool enabled,
+                         void (TForm1::*handler)()) {
+        auto* b = new QPushButton(caption, ToolBar1);
+        b->setObjectName(name);
+        b->setAccessibleName(caption);
+        b->setGeometry(left, 2, width, 22);
+        b->setEnabled(enabled);
+        connect(b, &QPushButton::clicked, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+        return b;
+    };
+    auto splitter = [this](const char* name, int left) {
+        auto* s = new QFrame(ToolBar1);
+        s->setObjectName(name);
+        s->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+        s->setGeometry(left, 2, 3, 22);
+        s->setCursor(Qt::SplitHCursor);
+        return s;
+    };
+
+    BitBtn3 = button("BitBtn3", QStringLiteral("среда"), 0, 49, true, &TForm1::N5Click);
+    Splitter1 = splitter("Splitter1", 49);
+    BitBtn4 = button("BitBtn4", QStringLiteral("точка"), 52, 53, false, &TForm1::N9Click);
+    BitBtn5 = button("BitBtn5", QStringLiteral("пейсмекер"), 105, 71, false, &TForm1::N8Click);
+    BitBtn6 = button("BitBtn6", QStringLiteral("фаза"), 176, 49, false, &TForm1::N11Click);
+    Splitter2 = splitter("Splitter2", 225);
+    BitBtn2 = button("BitBtn2", QStringLiteral("step"), 228, 56, false, &TForm1::N12Click);
+    BitBtn1 = button("BitBtn1", QStringLiteral("start"), 284, 49, false, &TForm1::N7Click);
+    BitBtn7 = button("BitBtn7", QStringLiteral("stop"), 333, 52, true, &TForm1::N15Click);
+    BitBtn8 = button("BitBtn8", QStringLiteral("resume"), 385, 56, true, &TForm1::N16Click);
+
+    QWidget* order[] = {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8};
+    for (int i = 0; i + 1 < 8; ++i)
+        setTabOrder(order[i], order[i + 1]);
+}
+
+void TForm1::FormCreate()
+{
+    ParamsSet = false;
+    ViewFitted = false;
+    PointSet = false;
+    SetDefaultParameters();
+}
+
+bool TForm1::event(QEvent* e)
+{
+    // Activation and showing redraw the whole view (as does a resize of the
+    // paint box). The redraw is posted, so it never runs inside a paint event
+    // and a modal message it may open starts from a clean event loop.
+    if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
+        ScheduleRedrawAll();
+    return QMainWindow::event(e);
+}
+
+void TForm1::ScheduleRedrawAll()
+{
+    if (redrawPending_)
+        return;
+    redrawPending_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            redrawPending_ = false;
+            Dispatch([this] { N13Click(); });
+        },
+        Qt::QueuedConnection);
+}
+
+void TForm1::closeEvent(QCloseEvent* e)
+{
+    Quitting = true;
+    StopRequested = true;
+    e->accept();
+}
+
+// ---------------------------------------------------------------- the view
+
+namespace {
+
+// Colour of each phase of an ordinary point. The classes are tested in
+// order, a later match replacing an earlier one.
+void PhaseColours(TColor (&colour)[256])
+{
+    const std::int32_t cycle = CycleLength();
+    for (int f = 0; f < 256; ++f) {
+        TColor c = clOutOfCycle;
+        if (f >= 1 && f <= ExcitationTime)
+            c = clRed;
+        if (f > ExcitationTime && f <= cycle)
+            c = clYellow;
+        if (f == 0)
+            c = clLime;
+        colour[f] = c;
+    }
+}
+
+}  // namespace
+
+void FitCells()
+{
+    if (!ParamsSet)
+        return;
+    const int w = Form1->PaintBox1->Width();
+    const int h = Form1->PaintBox1->Height();
+    // A box too small for one cell is neither fitted nor drawn until it grows.
+    if (w < 3 || h < 3)
+        return;
+
+    auto fit = [](int extent, std::int32_t& maxIndex, const QString& message) {
+        std::int64_t cell = extent / (std::int64_t{std::max(maxIndex, 0)} + 1);
+        if (cell < 3) {
+            FitMessageOpen = true;
+            ShowMessage(message);
+            FitMessageOpen = false;
+            maxIndex = extent / 3 - 1;
+            cell = extent / (std::int64_t{maxIndex} + 1);
+        }
+        // A cell size is held in 8 bits.
+        return static_cast<std::uint8_t>(std::min<std::int64_t>(cell, 255));
+    };
+    CellWidth = fit(w, MaxX, QStringLiteral("Задан слишком большой размер по x. Заменен на максимально возможный"));
+    CellHeight = fit(h, MaxY, QStringLiteral("Задан слишком большой размер по y. Заменен на максимально возможный"));
+    if (CellWidth > CellHeight)
+        CellWidth = CellHeight;
+    if (CellHeight > CellWidth)
+        CellHeight = CellWidth;
+    ViewFitted = true;
+}
+
+void DrawMedium(bool gridLines)
+{
+    if (!ViewFitted)
+        return;
+    TPaintBox* box = Form1->PaintBox1;
+    QImage& image = box->Surface();
+    const int cw = CellWidth;
+    const int ch = CellHeight;
+    const int lastX = LastX();
+    const int lastY = LastY();
+    if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
+        TColor colour[256];
+        PhaseColours(colour);
+        const int right = std::min((lastX + 1) * cw, image.width());
+        const int bottom = std::min((lastY + 1) * ch, image.height());
+        const int columns = (right + cw - 1) / cw;  // cells at least partly on the surface
+        // Each row of cells: its first pixel row is written cell by cell, the
+        // others are copies of it.
+        for (int y = 0; y * ch < bottom; ++y) {
+            const int top = y * ch;
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(top));
+            for (int x = 0; x < columns; ++x) {
+                const TColor c = Pacemakers[x][y] != 0 ? clBlue : colour[Grid[x][y].Phase];
+                std::fill(line + x * cw, line + std::min((x + 1) * cw, right), c);
+            }
+            const int rows = std::min(ch, bottom - top);
+            for (int r = 1; r < rows; ++r)
+                std::memcpy(image.scanLine(top + r), line, sizeof(QRgb) * static_cast<std::size_t>(right));
+        }
+        if (gridLines) {
+            const int width = (lastX + 1) * cw;
+            const int height = (lastY + 1) * ch;
+            for (int i = 0; i <= lastX + 1; ++i)
+                box->VLine(i * cw, 0, height);
+            for (int j = 0; j <= lastY + 1; ++j)
+                box->HLine(j * ch, 0, width);
+        }
+    }
+    box->ShowNow();
+    ShowStatus();
+}
+
+void RedrawAll()
+{
+    if (FitMessageOpen) {
+        // The fitting in progress draws when its message closes; one more
+        // redraw then catches whatever changed meanwhile.
+        RedrawAfterFit = true;
+        return;
+    }
+    TPaintBox* box = Form1->PaintBox1;
+    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace());
+    FitCells();
+    if (ViewFitted && box->Width() >= 3 && box->Height() >= 3)
+        DrawMedium(true);
+    else
+        box->ShowNow();
+    if (RedrawAfterFit) {
+        RedrawAfterFit = false;
+        QMetaObject::invokeMethod(Form1, [] { Dispatch(RedrawAll); }, Qt::QueuedConnection);
+    }
+}
+
+void ShowStatus()
+{
+    TStatusBar* bar = Form1->StatusBar1;
+    bar->SetPanelText(0, QStringLiteral("time=%1").arg(StepCount));
+    bar->SetPanelText(1, QStringLiteral("%1 : %2").arg(CursorX, 3).arg(CursorY, 3));
+    int period = 0;
+    int phase = 0;
+    if (CursorX >= 0 && CursorX < GridCapacity && CursorY >= 0 && CursorY < GridCapacity) {
+        period = Pacemakers[CursorX][CursorY];
+        phase = Grid[CursorX][CursorY].Phase;
+    }
+    if (period != 0)
+        bar->SetPanelText(2, QStringLiteral("период=%1 ; фаза=%2").arg(period).arg(phase));
+    else
+        bar->SetPanelText(2, QStringLiteral("фаза=%1").arg(phase));
+}
+
+void TForm1::N13Click() { RedrawAll(); }
+
+// ---------------------------------------------------------- command states
+
+void DisableRunCommands()
+{
+    Form1->N3->menuAction()->setEnabled(false);
+    Form1->BitBtn1->setEnabled(false);
+    Form1->BitBtn2->setEnabled(false);
+    Form1->BitBtn7->setEnabled(false);
+    Form1->BitBtn8->setEnabled(false);
+}
+
+// -------------------------------------------------------------------- help
+
+namespace {
+void Help(const char* topic)
+{
+    if (!Application::HelpCommand(QString::fromLatin1(topic)))
+        ShowMessage(QStringLiteral("Help-система не найдена"));
+}
+}  // namespace
+
+void TForm1::N1Click() { Help("hc_Model_Vinera_Rozenblyuta"); }
+void TForm1::N4Click() { Help("hc_Rabota_s_programmoy"); }
+void TForm1::N10Click() { Help("hc_O_programme"); }
+
+// -------------------------------------------------------------------- runs
+
+int RunNestingDepth() { return RunDepth; }
+
+void RunLoop()
+{
+    for (;;) {
+        if (StopRequested || Quitting)
+            break;
+        Application::ProcessMessages();
+        StepMedium();
+        DrawMedium(false);
+        if (!UnlimitedTime && StepCount >= ModelTime)
+            StopRequested = true;
+    }
+    if (!Quitting)
+        DrawMedium(true);
+}
+
+namespace {
+// Enters the run loop unless the program is closing or runs nest too deep.
+template <class Prepare>
+void EnterRun(Prepare prepare)
+{
+    if (Quitting || RunDepth >= MaxRunDepth)
+        return;
+    prepare();
+    struct Depth {
+        Depth() { ++RunDepth; }
+        ~Depth() { --RunDepth; }
+    } depth;
+    RunLoop();
+}
+}  // namespace
+
+void TForm1::N7Click()
+{
+    EnterRun([] {
+        StopRequested = false;
+        StepCount = 0;
+    });
+}
+
+void TForm1::N16Click()
+{
+    EnterRun([] { StopRequested = false; });
+}
+
+void TForm1::N15Click() { StopRequested = true; }
+
+void TForm1::N12Click()
+{
+    StepMedium();
+    DrawMedium(true);
+}
+
+void TForm1::N20Click()
+{
+    ClearMedium();
+    DisableRunCommands();
+    RedrawAll();
+}
+
+// ----------------------------------------------------------------- pointer
+
+void TForm1::N8Click() { ClickMode = 1; }
+void TForm1::N11Click() { ClickMode = 2; }
+
+void TForm1::PaintBox1MouseMove(int X, int Y)
+{
+    if (!ViewFitted || CellWidth == 0 || CellHeight == 0)
+        return;
+    const int x = X / CellWidth;
+    const int y = Y / CellHeight;
+    const bool xIn = x >= 0 && x <= MaxX;
+    const bool yIn = y >= 0 && y <= MaxY;
+    if (xIn)
+        CursorX = x;
+    if (yIn)
+        CursorY = y;
+    if (xIn && yIn)
+        ShowStatus();
+}
+
+void TForm1::PaintBox1MouseDown(Qt::MouseButton, int X, int Y)
+{
+    // A view too small to be fitted has no cell size to map the click with.
+    if (!PointSet || CellWidth == 0 || CellHeight == 0)
+        return;
+    const int x = X / CellWidth;
+    const int y = Y / CellHeight;
+    if (x < 0 || x > MaxX || y < 0 || y > MaxY)
+        return;
+    switch (ClickMode) {
+    case 1:
+        SetPacemaker(x, y);
+        break;
+    case 2:
+        MarkPoint(x, y);
+        break;
+    default:
+        break;
+    }
+    DrawMedium(true);
+}
