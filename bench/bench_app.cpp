@@ -1,0 +1,181 @@
+// The view and the run loop, under the offscreen platform: drawing the
+// medium beside one painter fill per cell, and run-loop iterations beside a
+// bare step plus a bare draw, with the longest gap between two event pumps.
+#include "Medium.h"
+#include "Platform.h"
+#include "Startup.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <string>
+
+namespace {
+
+// A fitted view of size × size points at 3 pixels a cell (or the default
+// window for 51), over a half-wave run until spirals fill it.
+void Prepare(int size)
+{
+    MaxX = MaxY = size - 1;
+    ExcitationTime = 3;
+    RefractoryTime = 4;
+    Threshold = 3.0;
+    ActivatorDecay = 0.5;
+    ParamsSet = true;
+    if (size > 51) {
+        const QSize box = Form1->PaintBox1->size();
+        Form1->resize(Form1->width() + 3 * size - box.width(), Form1->height() + 3 * size - box.height());
+    } else {
+        Form1->resize(676, 427 + Form1->menuBar()->sizeHint().height());
+    }
+    QApplication::processEvents();
+    RedrawAll();
+    ClearMedium();
+    PlaceHalfWave(size / 2, size / 2);
+    PacemakerPeriod = 9;
+    for (int i = 1; i <= 4; ++i)
+        SetPacemaker(i * size / 5, size / 5);
+    for (int i = 0; i < 2 * size; ++i)
+        StepMedium();
+    QApplication::processEvents();
+}
+
+void BM_DrawMedium(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    Prepare(size);
+    for (auto _ : state)
+        DrawMedium(false);
+    state.counters["cell_px"] = CellWidth;
+}
+
+// The same picture with one painter fill per cell, onto the same surface.
+void BM_PainterFillPerCell(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    Prepare(size);
+    QImage& image = Form1->PaintBox1->Surface();
+    const int cw = CellWidth;
+    const int ch = CellHeight;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        for (int x = 0; x <= MaxX; ++x)
+            for (int y = 0; y <= MaxY; ++y) {
+                const QColor c = Pacemakers[x][y] ? QColor(clBlue)
+                                 : Grid[x][y].Phase == 0 ? QColor(clLime)
+                                 : Grid[x][y].Phase <= 3 ? QColor(clRed)
+                                                         : QColor(clYellow);
+                painter.fillRect(x * cw, y * ch, cw, ch, c);
+            }
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+}
+
+void BM_StepMedium(benchmark::State& state)
+{
+    Prepare(int(state.range(0)));
+    for (auto _ : state)
+        StepMedium();
+}
+
+// Iterations of the run loop: event pump, step, draw, limit test. A zero
+// timer marks every pump, for the longest gap between two.
+void BM_RunIteration(benchmark::State& state)
+{
+    Prepare(int(state.range(0)));
+    constexpr int Iterations = 100;
+    qint64 longestGap = 0;
+    qint64 gapSum = 0;
+    qint64 gaps = 0;
+    QElapsedTimer clock;
+    qint64 lastPump = -1;
+    QTimer pumpMark;
+    pumpMark.setInterval(0);
+    QObject::connect(&pumpMark, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastPump >= 0) {
+            longestGap = std::max(longestGap, now - lastPump);
+            gapSum += now - lastPump;
+            ++gaps;
+        }
+        lastPump = now;
+    });
+    pumpMark.start();
+    UnlimitedTime = false;
+    for (auto _ : state) {
+        ModelTime = StepCount + Iterations;
+        lastPump = -1;
+        clock.start();
+        Form1->N16Click();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9 / Iterations);
+    }
+    pumpMark.stop();
+    state.counters["longest_gap_ms"] = double(longestGap) / 1e6;
+    state.counters["mean_gap_ms"] = gaps ? double(gapSum) / double(gaps) / 1e6 : 0.0;
+    state.counters["iterations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_StepMedium)->Arg(51)->Arg(501)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMedium)->Arg(51)->Arg(501)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PainterFillPerCell)->Arg(501)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunIteration)->Arg(51)->Arg(501)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.run_type != Run::RT_Iteration)
+                continue;
+            seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+            const auto gap = r.counters.find("longest_gap_ms");
+            if (gap != r.counters.end())
+                gapMs[r.benchmark_name()] = gap->second.value;
+        }
+    }
+    std::map<std::string, double> seconds;
+    std::map<std::string, double> gapMs;
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    CreateApplicationWindows();
+    Form1->show();
+    QApplication::processEvents();
+
+    benchmark::Initialize(&argc, argv);
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto& s = reporter.seconds;
+    // Times are in the benchmarks' unit (milliseconds).
+    if (s.count("BM_DrawMedium/501") && s.count("BM_PainterFillPerCell/501"))
+        std::printf("draw 501 x 501 at 3 px: %.1fx faster than one painter fill per cell\n",
+                    s["BM_PainterFillPerCell/501"] / s["BM_DrawMedium/501"]);
+    if (s.count("BM_RunIteration/501/manual_time") && s.count("BM_StepMedium/501") && s.count("BM_DrawMedium/501")) {
+        const double iteration = s["BM_RunIteration/501/manual_time"];
+        const double bare = s["BM_StepMedium/501"] + s["BM_DrawMedium/501"];
+        std::printf("run iteration 501 x 501: %.3f ms = %.2fx a bare step plus a bare draw (%.3f ms)\n", iteration,
+                    iteration / bare, bare);
+        std::printf("longest gap between two event pumps at 501 x 501: %.3f ms = %.2fx an iteration\n",
+                    reporter.gapMs["BM_RunIteration/501/manual_time"],
+                    reporter.gapMs["BM_RunIteration/501/manual_time"] / iteration);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
