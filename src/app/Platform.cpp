@@ -176,6 +176,9 @@ TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(pare
         panel->setAccessibleName(QStringLiteral("Панель %1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
+        // Narrow panels: keep the frame's inner space small so short texts fit.
+        panel->setIndent(2);
+        panel->setMargin(0);
         const bool last = i == widths.size() - 1;
         if (!last)
             panel->setFixedWidth(widths[i]);

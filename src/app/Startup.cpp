@@ -6,8 +6,15 @@
 #include "Unit3.h"
 #include "Unit4.h"
 
+#include <QFont>
+
 void CreateApplicationWindows()
 {
+    // The windows ask for "MS Sans Serif"; where it is missing, prefer a face
+    // of similar width, so captions fit the fixed sizes of the controls.
+    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                                QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     Application::SetTitle(QStringLiteral("Модель Винера-Розенблюта"));
     Application::SetHelpFile(QStringLiteral(TIB_HELP_FILE));
     Form1 = new TForm1;
