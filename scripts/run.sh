@@ -10,7 +10,11 @@ cmake --build build --target wiener-rosenblueth -j "$(nproc)"
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec build/src/app/wiener-rosenblueth
 fi
-# No screen: start it on a virtual one (for a look, take a screenshot of
-# display :99 while it runs).
+# No screen: start it on a virtual one, display :99, that a screenshot can
+# read (see README). The virtual screen goes when the program ends.
 echo "No display found; starting the program on the virtual display :99 (Xvfb)."
-exec xvfb-run -n 99 -s "-screen 0 1280x1024x24" build/src/app/wiener-rosenblueth
+Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null' EXIT
+sleep 1
+DISPLAY=:99 build/src/app/wiener-rosenblueth
