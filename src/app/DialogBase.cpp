@@ -15,7 +15,14 @@ TDialogBase::TDialogBase(QWidget* parent, const QString& caption, QPoint positio
     : QDialog(parent)
 {
     setWindowTitle(caption);
-    setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
+    // Where the designer's font is missing, prefer sans-serif faces of about
+    // its widths to the platform's default, which is too wide for the layout.
+    QFont font;
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
+                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    font.setPointSize(8);
+    setFont(font);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(clBtnFace()));
     setPalette(pal);

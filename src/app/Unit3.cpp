@@ -1,0 +1,204 @@
+#include "Unit3.h"
+
+#include "Entry.h"
+#include "Medium.h"
+#include "Unit1.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QToolButton>
+
+TForm3* Form3 = nullptr;
+
+namespace {
+
+// A black 9 × 6 triangle pointing up or down.
+QIcon ArrowGlyph(bool up)
+{
+    QPixmap glyph(9, 6);
+    glyph.fill(Qt::transparent);
+    QPainter painter(&glyph);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::black);
+    const QPolygon triangle = up ? QPolygon({QPoint(0, 5), QPoint(8, 5), QPoint(4, 1)})
+                                 : QPolygon({QPoint(0, 1), QPoint(8, 1), QPoint(4, 5)});
+    painter.drawPolygon(triangle);
+    return QIcon(glyph);
+}
+
+QToolButton* MakeArrow(QWidget* parent, const char* name, const QString& accessibleName, bool up)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAccessibleName(accessibleName);
+    button->setIcon(ArrowGlyph(up));
+    button->setIconSize(QSize(9, 6));
+    button->setAutoRepeat(true);
+    // The spin control takes the focus as a whole, not its arrows.
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+}  // namespace
+
+TSpinButton::TSpinButton(QWidget* parent)
+    : QWidget(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    UpButton = MakeArrow(this, "UpButton", QStringLiteral("вверх"), true);
+    DownButton = MakeArrow(this, "DownButton", QStringLiteral("вниз"), false);
+    // Pressing an arrow focuses the control, so the arrow keys then go on from there.
+    connect(UpButton, &QToolButton::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+    connect(DownButton, &QToolButton::pressed, this, [this] { setFocus(Qt::MouseFocusReason); });
+    connect(UpButton, &QToolButton::clicked, this, &TSpinButton::UpClick);
+    connect(DownButton, &QToolButton::clicked, this, &TSpinButton::DownClick);
+}
+
+void TSpinButton::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        emit UpClick();
+        break;
+    case Qt::Key_Down:
+        emit DownClick();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TSpinButton::resizeEvent(QResizeEvent*)
+{
+    const int upper = height() / 2;
+    UpButton->setGeometry(0, 0, width(), upper);
+    DownButton->setGeometry(0, upper, width(), height() - upper);
+}
+
+TForm3::TForm3(QWidget* parent)
+    : TDialogBase(parent, QStringLiteral("параметры точки"), QPoint(193, 108), QSize(247, 134))
+{
+    setObjectName(QStringLiteral("Form3"));
+
+    Label1 = AddLabel("Label1", QStringLiteral("фаза"), {8, 24, 26, 13});
+    Edit1 = AddEdit("Edit1", Label1->text(), {40, 16, 33, 21});
+    SpinButton1 = new TSpinButton(this);
+    SpinButton1->setObjectName(QStringLiteral("SpinButton1"));
+    SpinButton1->setAccessibleName(QStringLiteral("фаза: на одну больше или меньше"));
+    SpinButton1->setGeometry(72, 16, 20, 25);
+    PaintBox1 = new TPaintBox(this);
+    PaintBox1->setObjectName(QStringLiteral("PaintBox1"));
+    PaintBox1->setAccessibleName(QStringLiteral("цвет фазы"));
+    PaintBox1->setGeometry(8, 48, 97, 17);
+    Label2 = AddLabel("Label2", QStringLiteral("период пейсмекера"), {120, 16, 101, 13});
+    Edit2 = AddEdit("Edit2", Label2->text(), {128, 40, 81, 21});
+    Button1 = AddButton("Button1", QStringLiteral("Ok"), {96, 72, 41, 25});
+
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    SetTabOrder({Button1, Edit1, SpinButton1, Edit2});
+
+    OnShow = [this] { FormShow(); };
+    connect(Edit1, &QLineEdit::textChanged, this, [this] { Dispatch([this] { Edit1Change(); }); });
+    connect(SpinButton1, &TSpinButton::UpClick, this, [this] { Dispatch([this] { SpinButton1UpClick(); }); });
+    connect(SpinButton1, &TSpinButton::DownClick, this, [this] { Dispatch([this] { SpinButton1DownClick(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+}
+
+void TForm3::FormShow()
+{
+    Edit1->setText(QString::number(PointPhase));
+    PaintPhaseSample();
+    Edit2->setText(QString::number(PacemakerPeriod));
+}
+
+void TForm3::Edit1Change()
+{
+    // Untested: a failing text gives the number its rule yields.
+    PointPhase = static_cast<std::uint8_t>(IntegerEntry(Edit1->text().toStdString()).Value);
+    PaintPhaseSample();
+}
+
+void TForm3::SpinButton1UpClick()
+{
+    if (PointPhase < PhaseLimit())
+        ++PointPhase;
+    Edit1->setText(QString::number(PointPhase));
+    PaintPhaseSample();
+}
+
+void TForm3::SpinButton1DownClick()
+{
+    if (PointPhase > 0)
+        --PointPhase;
+    Edit1->setText(QString::number(PointPhase));
+    PaintPhaseSample();
+}
+
+void TForm3::Button1Click()
+{
+    // Both fields are always read and checked; each keeps its number
+    // (modulo 256) also when its check fails.
+    const TIntegerEntry phase = IntegerEntry(Edit1->text().toStdString());
+    PointPhase = static_cast<std::uint8_t>(phase.Value);
+    const bool phaseOk = phase.Ok && PointPhase <= PhaseLimit();
+    if (!phaseOk)
+        ShowMessage(QStringLiteral("неверная фаза"));
+
+    const TIntegerEntry period = IntegerEntry(Edit2->text().toStdString());
+    PacemakerPeriod = static_cast<std::uint8_t>(period.Value);
+    const bool periodOk = period.Ok;
+    if (!periodOk)
+        ShowMessage(QStringLiteral("неверный период"));
+
+    if (phaseOk && periodOk)
+        accept();
+}
+
+void PaintPhaseSample()
+{
+    if (!Form3)
+        return;
+    const int phase = Form3->PointPhase;
+    TColor colour;
+    if (phase == 0)
+        colour = Form3->RestColor;
+    else if (phase <= Form3->ExcitationTime)
+        colour = Form3->ExcitedColor;
+    else if (phase <= Form3->PhaseLimit())
+        colour = Form3->RefractoryColor;
+    else
+        colour = clOutOfCycle;  // typed beyond the cycle: as the grid shows such a point
+    TPaintBox* box = Form3->PaintBox1;
+    box->FillRect(0, 0, box->Width(), box->Height(), colour);
+    box->ShowNow();
+}
+
+void TForm1::N9Click()
+{
+    if (!ParamsSet)
+        return;
+    Form3->RestColor = clLime;
+    Form3->ExcitedColor = clRed;
+    Form3->RefractoryColor = clYellow;
+    Form3->PacemakerPeriod = ::PacemakerPeriod;
+    Form3->PointPhase = 1;
+    Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);
+    Form3->ExcitationTime = static_cast<std::uint8_t>(::ExcitationTime);
+
+    Form3->exec();
+
+    ::PointPhase = Form3->PointPhase;
+    PointActivator = 0.0;
+    ::PacemakerPeriod = Form3->PacemakerPeriod;
+    PointSet = true;
+    N8->setEnabled(true);
+    N11->setEnabled(true);
+    BitBtn5->setEnabled(true);
+    BitBtn6->setEnabled(true);
+}

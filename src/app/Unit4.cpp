@@ -1,0 +1,132 @@
+#include "Unit4.h"
+
+#include "Entry.h"
+#include "Medium.h"
+#include "Platform.h"
+#include "Unit1.h"
+
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+
+TForm4* Form4 = nullptr;
+
+std::int32_t HalfToEven(std::int32_t n)
+{
+    std::int32_t half = n / 2;  // truncated toward zero
+    if (n % 2 != 0 && half % 2 != 0)
+        half += n > 0 ? 1 : -1;
+    return half;
+}
+
+QPixmap HalfWavePicture()
+{
+    QPixmap picture(200, 155);
+    picture.fill(Qt::white);
+    QPainter p(&picture);
+
+    p.setPen(QColor(160, 160, 160));
+    p.drawRect(0, 0, 199, 154);
+
+    // The medium.
+    const QRect medium(40, 6, 149, 135);  // x 40..188, y 6..140
+    p.setPen(QColor(0, 128, 0));
+    p.setBrush(QColor(128, 255, 0));
+    p.drawRect(medium.adjusted(0, 0, -1, -1));
+
+    // The band: 12 pixels wide, from the bottom edge up to a little above
+    // half the medium's height.
+    const int bandTop = 77;
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(255, 0, 0));
+    p.drawRect(105, bandTop, 12, medium.bottom() - bandTop);
+
+    // The height, marked from the medium's left edge to the top of the band.
+    p.setPen(QColor(0, 100, 0));
+    p.drawLine(medium.left(), bandTop, 104, bandTop);
+
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(12);
+    font.setItalic(true);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    p.drawText(QRect(2, bandTop - 8, 36, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("height"));
+    p.drawText(QRect(95, medium.bottom() + 1, 32, 13), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("pos"));
+    return picture;
+}
+
+TForm4::TForm4(QWidget* parent)
+    : TDialogBase(parent, QStringLiteral("Расположение полуволны"), QPoint(192, 107), QSize(404, 204))
+{
+    setObjectName(QStringLiteral("Form4"));
+
+    Label1 = AddLabel("Label1", QStringLiteral("pos"), {8, 24, 17, 13});
+    Edit1 = AddEdit("Edit1", Label1->text(), {48, 16, 121, 21});
+    Label2 = AddLabel("Label2", QStringLiteral("height"), {8, 56, 29, 13});
+    Edit2 = AddEdit("Edit2", Label2->text(), {48, 48, 121, 21});
+    Button1 = AddButton("Button1", QStringLiteral("Ok"), {56, 136, 75, 25});
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAccessibleName(QStringLiteral("pos и height полуволны"));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Natural size, cut by the control: the picture is larger than its place.
+    Image1->setScaledContents(false);
+    Image1->setPixmap(HalfWavePicture());
+    Image1->setGeometry(184, 8, 193, 153);
+
+    Label1->setBuddy(Edit1);
+    Label2->setBuddy(Edit2);
+    SetTabOrder({Edit1, Edit2, Button1});
+
+    OnShow = [this] { FormShow(); };
+    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+}
+
+void TForm4::FormShow()
+{
+    Edit1->setText(QString::number(HalfWavePos));
+    Edit2->setText(QString::number(HalfWaveHeight));
+}
+
+void TForm4::Button1Click()
+{
+    // Both fields are always read and checked; neither has a lower bound.
+    const TIntegerEntry pos = IntegerEntry(Edit1->text().toStdString());
+    HalfWavePos = pos.Value;
+    PosRejected = !(pos.Ok && HalfWavePos <= PosLimit);
+    if (PosRejected)
+        ShowMessage(QStringLiteral("неверное положение полуволны"));
+
+    const TIntegerEntry height = IntegerEntry(Edit2->text().toStdString());
+    HalfWaveHeight = height.Value;
+    HeightRejected = !(height.Ok && HalfWaveHeight <= HeightLimit);
+    if (HeightRejected)
+        ShowMessage(QStringLiteral("неверная высота полуволны"));
+
+    if (!PosRejected && !HeightRejected)
+        accept();
+}
+
+void TForm1::N14Click()
+{
+    if (!ParamsSet)
+        return;
+    const std::int32_t presetPos = HalfToEven(MaxX);
+    const std::int32_t presetHeight = HalfToEven(MaxY);
+    Form4->HalfWavePos = presetPos;
+    Form4->HalfWaveHeight = presetHeight;
+    Form4->PosLimit = MaxX;
+    Form4->HeightLimit = MaxY;
+    Form4->PosRejected = false;
+    Form4->HeightRejected = false;
+
+    Form4->exec();
+
+    // Closing the window does not cancel the half-wave. A number rejected
+    // by the last "Ok" would lie outside the medium; its preset is used.
+    PlaceHalfWave(Form4->PosRejected ? presetPos : Form4->HalfWavePos,
+                  Form4->HeightRejected ? presetHeight : Form4->HalfWaveHeight);
+    DrawMedium(true);
+}

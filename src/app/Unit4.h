@@ -1,0 +1,47 @@
+// The half-wave dialog "Расположение полуволны".
+#pragma once
+
+#include "DialogBase.h"
+
+#include <QPixmap>
+
+#include <cstdint>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TForm4 : public TDialogBase {
+    Q_OBJECT
+public:
+    explicit TForm4(QWidget* parent = nullptr);
+
+    QLabel* Label1;
+    QLineEdit* Edit1;
+    QLabel* Label2;
+    QLineEdit* Edit2;
+    QPushButton* Button1;
+    QLabel* Image1;  // the explanatory picture, shown at its natural size
+
+    std::int32_t HalfWavePos = 0;     // column just right of the wave front
+    std::int32_t HalfWaveHeight = 0;  // rows above the bottom row covered by the band
+    std::int32_t PosLimit = 0;
+    std::int32_t HeightLimit = 0;
+
+    // Whether the last check of each field failed. The opener clears them;
+    // a rejected number is not used when the dialog is closed by its close box.
+    bool PosRejected = false;
+    bool HeightRejected = false;
+
+    void FormShow();
+    void Button1Click();
+};
+
+extern TForm4* Form4;
+
+// What the two numbers mean: a medium with a band standing on its bottom
+// edge, "height" along its side and "pos" under it. 200 × 155 pixels.
+QPixmap HalfWavePicture();
+
+// n × 0.5 rounded to the nearest integer, halves to the even neighbour.
+std::int32_t HalfToEven(std::int32_t n);

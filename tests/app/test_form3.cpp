@@ -1,0 +1,392 @@
+// The point-parameters dialog, driven through "Параметры точки" as a user would.
+
+#include "AppTestSupport.h"
+
+#include "Medium.h"
+#include "Platform.h"
+#include "Unit1.h"
+#include "Unit3.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+struct DialogRun {
+    QStringList Messages;
+    bool Opened = false;
+    bool ClosedByButton = false;
+    int Stuck = 0;
+};
+
+// Opens the dialog with "Параметры точки", runs act on it and, when act has
+// left it open, closes it by its close box.
+DialogRun RunDialog(const std::function<void(QDialog*)>& act)
+{
+    ModalDriver driver;
+    DialogRun run;
+    driver.OnDialog([&](QDialog* w) {
+        run.Opened = true;
+        act(w);
+        run.ClosedByButton = !w->isVisible();
+        if (w->isVisible())
+            w->close();
+    });
+    Form1->N9Click();
+    run.Messages = driver.Messages;
+    run.Stuck = driver.Stuck;
+    return run;
+}
+
+// Leaves the medium-parameters dialog at once, as the first thing a user does.
+void SetMediumParameters()
+{
+    ModalDriver driver;
+    driver.OnDialog([](QDialog* w) { w->close(); });
+    Form1->N5Click();
+    QVERIFY(ParamsSet);
+}
+
+// The sample's colour; invalid when it is not filled with one colour.
+TColor SampleColour()
+{
+    const QImage& s = Form3->PaintBox1->Surface();
+    if (s.size() != QSize(97, 17))
+        return 0;
+    const TColor c = s.pixel(0, 0);
+    for (QPoint p : {QPoint(96, 0), QPoint(0, 16), QPoint(96, 16), QPoint(48, 8)})
+        if (s.pixel(p) != c)
+            return 0;
+    return c;
+}
+
+QString PhaseText() { return Form3->Edit1->text(); }
+
+QStringList TabChain(QWidget* dialog)
+{
+    QStringList names;
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            names << w->objectName();
+    return names;
+}
+
+bool ClickModesEnabled()
+{
+    return Form1->N8->isEnabled() && Form1->N11->isEnabled() && Form1->BitBtn5->isEnabled()
+        && Form1->BitBtn6->isEnabled();
+}
+
+}  // namespace
+
+class TestForm3 : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        FreshStart();
+        SetMediumParameters();
+    }
+
+    void nothingBeforeMediumParameters()
+    {
+        FreshStart();
+        const DialogRun run = RunDialog([](QDialog*) {});
+        QVERIFY(!run.Opened);
+        QVERIFY(!PointSet);
+        QVERIFY(!ClickModesEnabled());
+        QCOMPARE(int(PointPhase), 0);
+    }
+
+    void opening()
+    {
+        QString phase, period, title;
+        TColor sample = 0;
+        QRect up, down;
+        const DialogRun run = RunDialog([&](QDialog* w) {
+            title = w->windowTitle();
+            phase = PhaseText();
+            period = Form3->Edit2->text();
+            sample = SampleColour();
+            up = Form3->SpinButton1->UpButton->geometry();
+            down = Form3->SpinButton1->DownButton->geometry();
+        });
+        // The two arrows share the control, the up arrow over the down arrow.
+        QCOMPARE(up, QRect(0, 0, 20, 12));
+        QCOMPARE(down, QRect(0, 12, 20, 13));
+        QCOMPARE(title, QString("параметры точки"));
+        QCOMPARE(phase, QString("1"));
+        QCOMPARE(period, QString("7"));
+        QCOMPARE(sample, clRed);
+        QCOMPARE(run.Stuck, 0);
+    }
+
+    void layout_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QRect>("place");
+        QTest::newRow("Label1") << "Label1" << "фаза" << QRect(8, 24, 26, 13);
+        QTest::newRow("Edit1") << "Edit1" << "" << QRect(40, 16, 33, 21);
+        QTest::newRow("SpinButton1") << "SpinButton1" << "" << QRect(72, 16, 20, 25);
+        QTest::newRow("PaintBox1") << "PaintBox1" << "" << QRect(8, 48, 97, 17);
+        QTest::newRow("Label2") << "Label2" << "период пейсмекера" << QRect(120, 16, 101, 13);
+        QTest::newRow("Edit2") << "Edit2" << "" << QRect(128, 40, 81, 21);
+        QTest::newRow("Button1") << "Button1" << "Ok" << QRect(96, 72, 41, 25);
+    }
+
+    void layout()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        QFETCH(QRect, place);
+        auto* w = Form3->findChild<QWidget*>(name);
+        QVERIFY(w);
+        QVERIFY(!w->accessibleName().isEmpty());
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            QCOMPARE(label->text(), caption);
+            QCOMPARE(label->pos(), place.topLeft());
+            return;
+        }
+        if (auto* push = qobject_cast<QPushButton*>(w)) {
+            QCOMPARE(push->text(), caption);
+            QVERIFY(!push->autoDefault());
+            QVERIFY(!push->isDefault());
+        }
+        QCOMPARE(w->geometry(), place);
+    }
+
+    void windowAndTabOrder()
+    {
+        QCOMPARE(Form3->size(), QSize(239, 107));
+        QStringList chain = TabChain(Form3);
+        const QStringList expected = {"Button1", "Edit1", "SpinButton1", "Edit2"};
+        QCOMPARE(chain.size(), expected.size());
+        const int first = int(chain.indexOf("Button1"));
+        QVERIFY(first >= 0);
+        std::rotate(chain.begin(), chain.begin() + first, chain.end());
+        QCOMPARE(chain, expected);
+    }
+
+    // The sample follows the phase text as typed, in the colours handed in.
+    void sampleColour_data()
+    {
+        QTest::addColumn<int>("excitation");
+        QTest::addColumn<int>("refractory");
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<TColor>("colour");
+        QTest::newRow("rest") << 3 << 4 << "0" << clLime;
+        QTest::newRow("last excited") << 3 << 4 << "3" << clRed;
+        QTest::newRow("first refractory") << 3 << 4 << "4" << clYellow;
+        QTest::newRow("last refractory") << 3 << 4 << "7" << clYellow;
+        QTest::newRow("beyond the cycle") << 3 << 4 << "8" << clOutOfCycle;
+        QTest::newRow("256 is 0") << 3 << 4 << "256" << clLime;
+        QTest::newRow("257 is 1") << 3 << 4 << "257" << clRed;
+        QTest::newRow("-1 is 255") << 3 << 4 << "-1" << clOutOfCycle;
+        QTest::newRow("letters read as 0") << 3 << 4 << "x" << clLime;
+        QTest::newRow("digits before a letter") << 3 << 4 << "5x" << clYellow;
+        QTest::newRow("excitation 300 is 44") << 300 << 4 << "44" << clRed;
+        QTest::newRow("refractory after 44") << 300 << 4 << "45" << clYellow;
+        QTest::newRow("end of 44 + 4") << 300 << 4 << "48" << clYellow;
+        QTest::newRow("beyond 44 + 4") << 300 << 4 << "49" << clOutOfCycle;
+        QTest::newRow("excitation -1 is 255") << -1 << 4 << "255" << clRed;
+        QTest::newRow("no excited phases") << 0 << 4 << "1" << clYellow;
+    }
+
+    void sampleColour()
+    {
+        QFETCH(int, excitation);
+        QFETCH(int, refractory);
+        QFETCH(QString, phase);
+        QFETCH(TColor, colour);
+        ExcitationTime = excitation;
+        RefractoryTime = refractory;
+        TColor sample = 0;
+        RunDialog([&](QDialog* w) {
+            SetText(w, "Edit1", phase);
+            sample = SampleColour();
+        });
+        QCOMPARE(sample, colour);
+    }
+
+    // The arrows move within 0 to the sum of the times, then show the phase.
+    void arrows_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("ups");
+        QTest::addColumn<int>("downs");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<TColor>("colour");
+        QTest::newRow("up stops at 7") << "1" << 10 << 0 << "7" << clYellow;
+        QTest::newRow("down stops at 0") << "1" << 0 << 3 << "0" << clLime;
+        QTest::newRow("up from 300") << "300" << 1 << 0 << "44" << clOutOfCycle;
+        QTest::newRow("down from 300") << "300" << 0 << 1 << "43" << clOutOfCycle;
+        QTest::newRow("up and down") << "2" << 2 << 1 << "3" << clRed;
+        QTest::newRow("up from text") << "abc" << 1 << 0 << "1" << clRed;
+    }
+
+    void arrows()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, ups);
+        QFETCH(int, downs);
+        QFETCH(QString, shown);
+        QFETCH(TColor, colour);
+        QString text;
+        TColor sample = 0;
+        RunDialog([&](QDialog* w) {
+            SetText(w, "Edit1", start);
+            for (int i = 0; i < ups; ++i)
+                QTest::mouseClick(Form3->SpinButton1->UpButton, Qt::LeftButton);
+            for (int i = 0; i < downs; ++i)
+                QTest::mouseClick(Form3->SpinButton1->DownButton, Qt::LeftButton);
+            text = PhaseText();
+            sample = SampleColour();
+        });
+        QCOMPARE(text, shown);
+        QCOMPARE(sample, colour);
+        QCOMPARE(int(PointPhase), shown.toInt());
+    }
+
+    void arrowKeysMoveThePhase()
+    {
+        QStringList seen;
+        RunDialog([&](QDialog*) {
+            TSpinButton* spin = Form3->SpinButton1;
+            spin->setFocus();
+            QTest::keyClick(spin, Qt::Key_Up);
+            seen << PhaseText();
+            QTest::keyClick(spin, Qt::Key_Up);
+            seen << PhaseText();
+            QTest::keyClick(spin, Qt::Key_Down);
+            seen << PhaseText();
+            QTest::keyClick(spin, Qt::Key_Left);  // not an arrow of this control
+            seen << PhaseText();
+        });
+        QCOMPARE(seen, (QStringList{"2", "3", "2", "2"}));
+    }
+
+    void heldArrowRepeats()
+    {
+        bool reachedTop = false;
+        RunDialog([&](QDialog*) {
+            QToolButton* up = Form3->SpinButton1->UpButton;
+            QTest::mousePress(up, Qt::LeftButton);
+            // One press; the repeats alone carry the phase from 1 to the top.
+            reachedTop = QTest::qWaitFor([] { return PhaseText() == "7"; }, 10000);
+            QTest::mouseRelease(up, Qt::LeftButton);
+        });
+        QVERIFY(reachedTop);
+        QCOMPARE(int(PointPhase), 7);
+    }
+
+    // Both checks always run; the numbers are kept modulo 256 even when they
+    // fail, and are taken over when the dialog is then closed by its close box.
+    void confirm_data()
+    {
+        QTest::addColumn<QString>("phase");
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QStringList>("messages");
+        QTest::addColumn<int>("pointPhase");
+        QTest::addColumn<int>("pacemakerPeriod");
+        const QString badPhase = "неверная фаза", badPeriod = "неверный период";
+        QTest::newRow("defaults") << "1" << "7" << QStringList() << 1 << 7;
+        QTest::newRow("last refractory") << "7" << "7" << QStringList() << 7 << 7;
+        QTest::newRow("8 beyond the cycle") << "8" << "7" << QStringList{badPhase} << 8 << 7;
+        QTest::newRow("256 is phase 0") << "256" << "7" << QStringList() << 0 << 7;
+        QTest::newRow("257 is phase 1") << "257" << "7" << QStringList() << 1 << 7;
+        QTest::newRow("-1 is 255") << "-1" << "7" << QStringList{badPhase} << 255 << 7;
+        QTest::newRow("period 0") << "1" << "0" << QStringList() << 1 << 0;
+        QTest::newRow("period 300 is 44") << "1" << "300" << QStringList() << 1 << 44;
+        QTest::newRow("period hex") << "1" << "$10" << QStringList() << 1 << 16;
+        QTest::newRow("period letters") << "1" << "9x" << QStringList{badPeriod} << 1 << 9;
+        QTest::newRow("both letters") << "a" << "b" << QStringList{badPhase, badPeriod} << 0 << 0;
+        QTest::newRow("both wrong") << "12 " << "1.5" << QStringList{badPhase, badPeriod} << 12 << 1;
+    }
+
+    void confirm()
+    {
+        QFETCH(QString, phase);
+        QFETCH(QString, period);
+        QFETCH(QStringList, messages);
+        QFETCH(int, pointPhase);
+        QFETCH(int, pacemakerPeriod);
+        PointActivator = 2.5;
+        const DialogRun run = RunDialog([&](QDialog* w) {
+            SetText(w, "Edit1", phase);
+            SetText(w, "Edit2", period);
+            Click(w, "Button1");
+        });
+        QCOMPARE(run.Messages, messages);
+        QCOMPARE(run.ClosedByButton, messages.isEmpty());
+        QCOMPARE(run.Stuck, 0);
+        QCOMPARE(int(PointPhase), pointPhase);
+        QCOMPARE(int(PacemakerPeriod), pacemakerPeriod);
+        QCOMPARE(PointActivator, 0.0);
+        QVERIFY(PointSet);
+        QVERIFY(ClickModesEnabled());
+    }
+
+    void phaseIsOneAtEveryOpening()
+    {
+        RunDialog([](QDialog* w) {
+            SetText(w, "Edit1", "4");
+            Click(w, "Button1");
+        });
+        QCOMPARE(int(PointPhase), 4);
+        QString phase;
+        TColor sample = 0;
+        RunDialog([&](QDialog*) {
+            phase = PhaseText();
+            sample = SampleColour();
+        });
+        QCOMPARE(phase, QString("1"));
+        QCOMPARE(sample, clRed);
+        QCOMPARE(int(PointPhase), 1);
+    }
+
+    void periodStartsFromTheCurrentOne()
+    {
+        PacemakerPeriod = 200;
+        QString period;
+        RunDialog([&](QDialog*) { period = Form3->Edit2->text(); });
+        QCOMPARE(period, QString("200"));
+        QCOMPARE(int(PacemakerPeriod), 200);
+    }
+
+    // The close box takes over the phase as typed, untested.
+    void closeBoxTakesTypedPhase()
+    {
+        QVERIFY(!ClickModesEnabled());
+        const DialogRun run = RunDialog([](QDialog* w) { SetText(w, "Edit1", "9"); });
+        QVERIFY(!run.ClosedByButton);
+        QCOMPARE(run.Messages, QStringList());
+        QCOMPARE(int(PointPhase), 9);
+        QCOMPARE(int(PacemakerPeriod), 7);
+        QVERIFY(PointSet);
+        QVERIFY(ClickModesEnabled());
+    }
+
+    void enterAndEscapeDoNothing()
+    {
+        bool openAfterKeys = false;
+        const DialogRun run = RunDialog([&](QDialog* w) {
+            SetText(w, "Edit1", "99");
+            QTest::keyClick(Form3->Edit1, Qt::Key_Return);
+            QTest::keyClick(Form3->Button1, Qt::Key_Return);
+            QTest::keyClick(w, Qt::Key_Escape);
+            openAfterKeys = w->isVisible();
+        });
+        QVERIFY(openAfterKeys);
+        QCOMPARE(run.Messages, QStringList());
+    }
+};
+
+QTEST_MAIN(TestForm3)
+#include "test_form3.moc"
