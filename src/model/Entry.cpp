@@ -111,13 +111,12 @@ TRealEntry RealEntry(std::string_view text)
     }
     bool exponent = false;
     std::string expDigits;
-    std::string expSign;
+    bool expNegative = false;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         exponent = true;
         ++i;
         if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-            if (text[i] == '-')
-                expSign = "-";
+            expNegative = text[i] == '-';
             ++i;
         }
         for (; i < text.size() && IsDigit(text[i]); ++i)
@@ -137,8 +136,10 @@ TRealEntry RealEntry(std::string_view text)
     number += intDigits.empty() ? "0" : intDigits;
     if (!fracDigits.empty())
         number += "." + fracDigits;
-    if (exponent)
-        number += "e" + expSign + expDigits;
+    if (exponent) {
+        number += expNegative ? "e-" : "e";
+        number += expDigits;
+    }
 
     double value = 0.0;
     const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -150,7 +151,7 @@ TRealEntry RealEntry(std::string_view text)
         long long exp = 0;
         for (char c : expDigits)
             exp = std::min(exp * 10 + (c - '0'), 1000000000LL);
-        if (!expSign.empty())
+        if (expNegative)
             exp = -exp;
         const long long order = static_cast<long long>(intDigits.size()) - lead - 1 + exp;
         if (order >= 0)
