@@ -77,8 +77,16 @@ void BM_PainterFillPerCell(benchmark::State& state)
                 painter.fillRect(x * cw, y * ch, cw, ch, c);
             }
         painter.end();
-        benchmark::DoNotOptimize(image.constBits());
+        Form1->PaintBox1->ShowNow();  // shown at once, as the view does
     }
+}
+
+// Putting the surface on the screen alone: part of every drawing.
+void BM_ShowSurface(benchmark::State& state)
+{
+    Prepare(int(state.range(0)));
+    for (auto _ : state)
+        Form1->PaintBox1->ShowNow();
 }
 
 void BM_StepMedium(benchmark::State& state)
@@ -128,6 +136,7 @@ void BM_RunIteration(benchmark::State& state)
 BENCHMARK(BM_StepMedium)->Arg(51)->Arg(501)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawMedium)->Arg(51)->Arg(501)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterFillPerCell)->Arg(501)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowSurface)->Arg(501)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunIteration)->Arg(51)->Arg(501)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 class SummaryReporter : public benchmark::ConsoleReporter {

@@ -285,18 +285,34 @@ void DrawMedium(bool gridLines)
         const int right = std::min((lastX + 1) * cw, image.width());
         const int bottom = std::min((lastY + 1) * ch, image.height());
         const int columns = (right + cw - 1) / cw;  // cells at least partly on the surface
-        // Each row of cells: its first pixel row is written cell by cell, the
-        // others are copies of it.
-        for (int y = 0; y * ch < bottom; ++y) {
+        const int rowsOfCells = (bottom + ch - 1) / ch;
+        // First the colour of every cell, read along the columns as the
+        // cells lie in memory and kept row by row; then the pixels, row by
+        // row. Reading the grid across its columns would miss the cache at
+        // almost every cell.
+        static TColor cellColour[GridCapacity][GridCapacity];  // [y][x]
+        for (int x = 0; x < columns; ++x) {
+            const TCell* cells = Grid[x];
+            const std::uint8_t* pacemakers = Pacemakers[x];
+            for (int y = 0; y < rowsOfCells; ++y)
+                cellColour[y][x] = pacemakers[y] != 0 ? clBlue : colour[cells[y].Phase];
+        }
+        uchar* const bits = image.bits();
+        const qsizetype stride = image.bytesPerLine();
+        for (int y = 0; y < rowsOfCells; ++y) {
             const int top = y * ch;
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(top));
+            auto* first = reinterpret_cast<QRgb*>(bits + top * stride);
+            QRgb* p = first;
             for (int x = 0; x < columns; ++x) {
-                const TColor c = Pacemakers[x][y] != 0 ? clBlue : colour[Grid[x][y].Phase];
-                std::fill(line + x * cw, line + std::min((x + 1) * cw, right), c);
+                const TColor c = cellColour[y][x];
+                const int n = std::min(cw, right - x * cw);
+                for (int k = 0; k < n; ++k)
+                    *p++ = c;
             }
+            // The other pixel rows of the row of cells are copies of the first.
             const int rows = std::min(ch, bottom - top);
             for (int r = 1; r < rows; ++r)
-                std::memcpy(image.scanLine(top + r), line, sizeof(QRgb) * static_cast<std::size_t>(right));
+                std::memcpy(bits + (top + r) * stride, first, sizeof(QRgb) * static_cast<std::size_t>(right));
         }
         if (gridLines) {
             const int width = (lastX + 1) * cw;
