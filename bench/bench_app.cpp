@@ -1,6 +1,7 @@
 // The view and the run loop, under the offscreen platform: drawing the
 // medium beside one painter fill per cell, and run-loop iterations beside a
 // bare step plus a bare draw, with the longest gap between two event pumps.
+#include "BusyMedium.h"
 #include "Medium.h"
 #include "Platform.h"
 #include "Startup.h"
@@ -39,13 +40,7 @@ void Prepare(int size)
     }
     QApplication::processEvents();
     RedrawAll();
-    ClearMedium();
-    PlaceHalfWave(size / 2, size / 2);
-    PacemakerPeriod = 9;
-    for (int i = 1; i <= 4; ++i)
-        SetPacemaker(i * size / 5, size / 5);
-    for (int i = 0; i < 2 * size; ++i)
-        StepMedium();
+    FillWithSpirals(size);
     QApplication::processEvents();
 }
 

@@ -2,6 +2,7 @@
 // and beside a plain copy of both grids (what memory traffic alone costs).
 #include "Medium.h"
 #include "reference_step.h"
+#include "BusyMedium.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,18 +13,10 @@
 
 namespace {
 
-// A half-wave run until its spirals fill the medium, plus a few pacemakers.
 void BusyMedium(int size)
 {
     ResetMedium();
-    MaxX = MaxY = size - 1;
-    ClearMedium();
-    PlaceHalfWave(size / 2, size / 2);
-    PacemakerPeriod = 9;
-    for (int i = 1; i <= 4; ++i)
-        SetPacemaker(i * size / 5, size / 5);
-    for (int i = 0; i < 2 * size; ++i)
-        StepMedium();
+    FillWithSpirals(size);
 }
 
 void CopyGrids()
