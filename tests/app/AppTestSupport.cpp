@@ -11,9 +11,12 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cstring>
 
 void FreshStart()
@@ -126,4 +129,73 @@ void Click(QWidget* dialog, const char* buttonName)
     auto* button = dialog->findChild<QAbstractButton*>(buttonName);
     Q_ASSERT_X(button, "Click", buttonName);
     button->click();
+}
+
+DialogRun RunDialog(void (TForm1::*command)(), const std::function<void(QDialog*)>& act)
+{
+    ModalDriver driver;
+    DialogRun run;
+    driver.OnDialog([&](QDialog* w) {
+        run.Opened = true;
+        act(w);
+        run.ClosedByButton = !w->isVisible();
+        if (w->isVisible())
+            w->close();
+    });
+    (Form1->*command)();
+    run.Messages = driver.Messages;
+    run.Stuck = driver.Stuck + driver.PendingActions();
+    return run;
+}
+
+void LeaveByCloseBox(void (TForm1::*command)())
+{
+    RunDialog(command, [](QDialog*) {});
+}
+
+void AddLayoutColumns()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QRect>("place");
+}
+
+void CheckLayout(QWidget* dialog)
+{
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    QFETCH(QRect, place);
+    auto* w = dialog->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QVERIFY(!w->accessibleName().isEmpty());
+    auto* label = qobject_cast<QLabel*>(w);
+    // A text label may grow to fit its text in the substituted font; a label
+    // showing a picture keeps its place exactly.
+    if (label && label->pixmap().isNull()) {
+        QCOMPARE(label->text(), caption);
+        QCOMPARE(label->pos(), place.topLeft());
+        QVERIFY(label->width() >= place.width());
+        return;
+    }
+    if (auto* button = qobject_cast<QAbstractButton*>(w))
+        QCOMPARE(button->text(), caption);
+    if (auto* push = qobject_cast<QPushButton*>(w)) {
+        QVERIFY(!push->autoDefault());
+        QVERIFY(!push->isDefault());
+    }
+    QCOMPARE(w->geometry(), place);
+}
+
+void CheckTabOrder(QWidget* dialog, const QStringList& expected)
+{
+    QStringList chain;
+    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            chain << w->objectName();
+    QCOMPARE(chain.size(), expected.size());
+    // The cycle may be entered anywhere; compare it from the expected start.
+    const int first = int(chain.indexOf(expected.first()));
+    QVERIFY(first >= 0);
+    std::rotate(chain.begin(), chain.begin() + first, chain.end());
+    QCOMPARE(chain, expected);
 }

@@ -6,11 +6,14 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
+
+class TForm1;
 
 // Deletes the windows, puts every process-wide variable back as it is when
 // the process starts, creates the windows again and shows the main window.
@@ -53,3 +56,29 @@ private:
 void SetText(QWidget* dialog, const char* editName, const QString& text);
 // Clicks a button found by object name.
 void Click(QWidget* dialog, const char* buttonName);
+
+// What became of a dialog opened by RunDialog.
+struct DialogRun {
+    QStringList Messages;  // every message box, in order
+    bool Opened = false;
+    bool ClosedByButton = false;
+    // Dialogs the driver had to close itself, plus one when no dialog opened
+    // to take the action.
+    int Stuck = 0;
+};
+
+// Opens a dialog through a main-window command, runs act on it and, when
+// act has left it open, closes it by its close box.
+DialogRun RunDialog(void (TForm1::*command)(), const std::function<void(QDialog*)>& act);
+// Opens a dialog through a main-window command and leaves it at once by its
+// close box, as a user setting up for something else would.
+void LeaveByCloseBox(void (TForm1::*command)());
+
+// The layout check of a dialog, data-driven: AddLayoutColumns() in the
+// _data function, whose rows give a control's object name, caption ("" for
+// none) and place; CheckLayout(dialog) in the test checks the current row.
+void AddLayoutColumns();
+void CheckLayout(QWidget* dialog);
+
+// Checks the cycle of controls that Tab visits, starting at expected.first().
+void CheckTabOrder(QWidget* dialog, const QStringList& expected);

@@ -13,11 +13,7 @@ private slots:
     void closeDuringNestedRuns()
     {
         FreshStart();
-        {
-            ModalDriver driver;
-            driver.OnDialog([](QDialog* d) { d->close(); });
-            Form1->N5Click();
-        }
+        LeaveByCloseBox(&TForm1::N5Click);
         UnlimitedTime = true;
         int depth = 0;
         int atClose = -1;

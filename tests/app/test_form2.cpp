@@ -13,37 +13,10 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
-#include <functional>
-
 namespace {
 
 const char* const EditNames[] = {"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7"};
 const QStringList DefaultTexts = {"50", "50", "50", "3", "4", " 3.000", " 0.500"};
-
-struct DialogRun {
-    QStringList Messages;  // every message box, in order
-    bool ClosedByButton = false;
-    int Stuck = 0;
-};
-
-// Opens the dialog with "Параметры модели", runs act on it and, when act
-// has left it open, closes it by its close box.
-DialogRun RunDialog(const std::function<void(QDialog*)>& act)
-{
-    ModalDriver driver;
-    DialogRun run;
-    driver.OnDialog([&](QDialog* w) {
-        act(w);
-        run.ClosedByButton = !w->isVisible();
-        if (w->isVisible())
-            w->close();
-    });
-    Form1->N5Click();
-    run.Messages = driver.Messages;
-    run.Stuck = driver.Stuck + driver.PendingActions();
-    return run;
-}
 
 void Type(QDialog* w, const QStringList& texts)
 {
@@ -73,15 +46,6 @@ double CopyOf(int i)
     }
 }
 
-QStringList TabChain(QWidget* dialog)
-{
-    QStringList names;
-    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
-            names << w->objectName();
-    return names;
-}
-
 bool ParametersSetCommandsEnabled()
 {
     return Form1->N6->menuAction()->isEnabled() && Form1->BitBtn4->isEnabled()
@@ -101,7 +65,7 @@ private slots:
         QStringList texts;
         bool ticked = true, edit3Enabled = false, label3Enabled = false;
         QString title;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             texts = Texts(w);
             title = w->windowTitle();
             ticked = w->findChild<QCheckBox*>("CheckBox1")->isChecked();
@@ -119,9 +83,7 @@ private slots:
 
     void layout_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QRect>("place");
+        AddLayoutColumns();
         QTest::newRow("Label1") << "Label1" << "Число точек по горизонтали" << QRect(8, 16, 145, 13);
         QTest::newRow("Edit1") << "Edit1" << "" << QRect(160, 8, 65, 21);
         QTest::newRow("Label2") << "Label2" << "Число точек по вертикали" << QRect(8, 48, 134, 13);
@@ -140,41 +102,13 @@ private slots:
         QTest::newRow("Button1") << "Button1" << "Подтвердить" << QRect(184, 144, 75, 25);
     }
 
-    void layout()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QRect, place);
-        auto* w = Form2->findChild<QWidget*>(name);
-        QVERIFY(w);
-        QVERIFY(!w->accessibleName().isEmpty());
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            QCOMPARE(label->text(), caption);
-            // A label may grow to fit its text in the substituted font.
-            QCOMPARE(label->pos(), place.topLeft());
-            QVERIFY(label->width() >= place.width());
-            return;
-        }
-        if (auto* button = qobject_cast<QAbstractButton*>(w))
-            QCOMPARE(button->text(), caption);
-        if (auto* push = qobject_cast<QPushButton*>(w)) {
-            QVERIFY(!push->autoDefault());
-            QVERIFY(!push->isDefault());
-        }
-        QCOMPARE(w->geometry(), place);
-    }
+    void layout() { CheckLayout(Form2); }
 
     void windowAndTabOrder()
     {
         QCOMPARE(Form2->windowTitle(), QString("Параметры среды"));
         QCOMPARE(Form2->size(), QSize(449, 188));
-        QStringList chain = TabChain(Form2);
-        const QStringList expected = {"Edit1", "Edit2", "Edit3", "Button1", "Edit4", "Edit5", "Edit6", "Edit7", "CheckBox1"};
-        QCOMPARE(chain.size(), expected.size());
-        const int first = int(chain.indexOf("Edit1"));
-        QVERIFY(first >= 0);
-        std::rotate(chain.begin(), chain.begin() + first, chain.end());
-        QCOMPARE(chain, expected);
+        CheckTabOrder(Form2, {"Edit1", "Edit2", "Edit3", "Button1", "Edit4", "Edit5", "Edit6", "Edit7", "CheckBox1"});
     }
 
     // Seven fields, checked in order; the first failure is the only message
@@ -205,7 +139,7 @@ private slots:
         QFETCH(int, failing);
         QFETCH(QString, message);
         double nextCopy = 0;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             Type(w, texts);
             Click(w, "Button1");
             if (failing < 6)
@@ -221,7 +155,7 @@ private slots:
 
     void zeroAndNegativeTimesPass()
     {
-        const DialogRun run = RunDialog([](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [](QDialog* w) {
             Type(w, {"50", "50", "50", "0", "-2"});
             Click(w, "Button1");
         });
@@ -257,7 +191,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(int, number);
         int copy = -1;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             SetText(w, "Edit1", text);
             Click(w, "Button1");
             copy = Form2->MaxX;
@@ -294,7 +228,7 @@ private slots:
         QFETCH(bool, accepted);
         QFETCH(double, number);
         double copy = -1;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             SetText(w, "Edit6", text);
             Click(w, "Button1");
             copy = Form2->Threshold;
@@ -329,7 +263,7 @@ private slots:
         Threshold = value;
         ActivatorDecay = value;
         QString threshold, decay;
-        RunDialog([&](QDialog* w) {
+        RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             threshold = w->findChild<QLineEdit*>("Edit6")->text();
             decay = w->findChild<QLineEdit*>("Edit7")->text();
         });
@@ -339,13 +273,13 @@ private slots:
 
     void thresholdIsUsedAsTypedAndShownRounded()
     {
-        RunDialog([](QDialog* w) {
+        RunDialog(&TForm1::N5Click, [](QDialog* w) {
             SetText(w, "Edit6", "2.3456");
             Click(w, "Button1");
         });
         QCOMPARE(Threshold, 2.3456);
         QString shown;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             shown = w->findChild<QLineEdit*>("Edit6")->text();
             Click(w, "Button1");
         });
@@ -356,7 +290,7 @@ private slots:
 
     void allParametersTakenOver()
     {
-        const DialogRun run = RunDialog([](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [](QDialog* w) {
             Type(w, {"20", "30", "100", "5", "6", "2.5", "0.25"});
             Click(w, "CheckBox1");
             Click(w, "Button1");
@@ -377,7 +311,7 @@ private slots:
     {
         bool disabled = false, labelDisabled = false, enabledAgain = false;
         QString keptText;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             Click(w, "CheckBox1");
             auto* edit3 = w->findChild<QLineEdit*>("Edit3");
             disabled = !edit3->isEnabled();
@@ -406,7 +340,7 @@ private slots:
         for (bool unlimited : {true, false, true}) {
             UnlimitedTime = unlimited;
             bool ticked = !unlimited, edit3Enabled = unlimited;
-            RunDialog([&](QDialog* w) {
+            RunDialog(&TForm1::N5Click, [&](QDialog* w) {
                 ticked = w->findChild<QCheckBox*>("CheckBox1")->isChecked();
                 edit3Enabled = w->findChild<QLineEdit*>("Edit3")->isEnabled();
             });
@@ -424,7 +358,7 @@ private slots:
         Grid[60][60].Phase = 9;  // beyond the medium in use: not cleared
         QVERIFY(!ParametersSetCommandsEnabled());
 
-        const DialogRun run = RunDialog([](QDialog*) {});
+        const DialogRun run = RunDialog(&TForm1::N5Click, [](QDialog*) {});
         QVERIFY(!run.ClosedByButton);
         QCOMPARE(run.Messages, QStringList());
         QCOMPARE(MaxX, 50);
@@ -457,7 +391,7 @@ private slots:
         QFETCH(QString, excitation);
         QFETCH(QString, refractory);
         QFETCH(int, period);
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             SetText(w, "Edit4", excitation);
             SetText(w, "Edit5", refractory);
             Click(w, "Button1");
@@ -470,14 +404,14 @@ private slots:
     // that a clear took away.
     void laterOpeningsKeepMediumAndPeriod()
     {
-        RunDialog([](QDialog*) {});
+        RunDialog(&TForm1::N5Click, [](QDialog*) {});
         Grid[2][2].Phase = 3;
         Pacemakers[4][4] = 5;
         PacemakerPeriod = 9;
         DisableRunCommands();
         QVERIFY(!ParametersSetCommandsEnabled());
 
-        const DialogRun run = RunDialog([](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [](QDialog* w) {
             SetText(w, "Edit4", "10");
             SetText(w, "Edit1", "40");
             Click(w, "Button1");
@@ -515,7 +449,7 @@ private slots:
         QFETCH(int, maxX);
         QFETCH(int, maxY);
         QFETCH(int, modelTime);
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             for (const QStringList& texts : presses) {
                 Type(w, texts);
                 Click(w, "Button1");
@@ -532,7 +466,7 @@ private slots:
     void enterAndEscapeDoNothing()
     {
         bool openAfterKeys = false;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             SetText(w, "Edit1", "0");
             QTest::keyClick(w->findChild<QLineEdit*>("Edit1"), Qt::Key_Return);
             QTest::keyClick(w->findChild<QPushButton*>("Button1"), Qt::Key_Return);
@@ -547,9 +481,9 @@ private slots:
 
     void typedTextIsNotKeptBetweenOpenings()
     {
-        RunDialog([](QDialog* w) { Type(w, {"abc", "7", "x"}); });
+        RunDialog(&TForm1::N5Click, [](QDialog* w) { Type(w, {"abc", "7", "x"}); });
         QStringList texts;
-        RunDialog([&](QDialog* w) { texts = Texts(w); });
+        RunDialog(&TForm1::N5Click, [&](QDialog* w) { texts = Texts(w); });
         QCOMPARE(texts, DefaultTexts);
     }
 };

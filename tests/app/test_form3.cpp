@@ -7,51 +7,12 @@
 #include "Unit1.h"
 #include "Unit3.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
-#include <algorithm>
-#include <functional>
-
 namespace {
-
-struct DialogRun {
-    QStringList Messages;
-    bool Opened = false;
-    bool ClosedByButton = false;
-    int Stuck = 0;
-};
-
-// Opens the dialog with "Параметры точки", runs act on it and, when act has
-// left it open, closes it by its close box.
-DialogRun RunDialog(const std::function<void(QDialog*)>& act)
-{
-    ModalDriver driver;
-    DialogRun run;
-    driver.OnDialog([&](QDialog* w) {
-        run.Opened = true;
-        act(w);
-        run.ClosedByButton = !w->isVisible();
-        if (w->isVisible())
-            w->close();
-    });
-    Form1->N9Click();
-    run.Messages = driver.Messages;
-    run.Stuck = driver.Stuck;
-    return run;
-}
-
-// Leaves the medium-parameters dialog at once, as the first thing a user does.
-void SetMediumParameters()
-{
-    ModalDriver driver;
-    driver.OnDialog([](QDialog* w) { w->close(); });
-    Form1->N5Click();
-    QVERIFY(ParamsSet);
-}
 
 // The sample's colour; invalid when it is not filled with one colour.
 TColor SampleColour()
@@ -68,15 +29,6 @@ TColor SampleColour()
 
 QString PhaseText() { return Form3->Edit1->text(); }
 
-QStringList TabChain(QWidget* dialog)
-{
-    QStringList names;
-    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
-            names << w->objectName();
-    return names;
-}
-
 bool ClickModesEnabled()
 {
     return Form1->N8->isEnabled() && Form1->N11->isEnabled() && Form1->BitBtn5->isEnabled()
@@ -91,13 +43,14 @@ private slots:
     void init()
     {
         FreshStart();
-        SetMediumParameters();
+        LeaveByCloseBox(&TForm1::N5Click);
+        QVERIFY(ParamsSet);
     }
 
     void nothingBeforeMediumParameters()
     {
         FreshStart();
-        const DialogRun run = RunDialog([](QDialog*) {});
+        const DialogRun run = RunDialog(&TForm1::N9Click, [](QDialog*) {});
         QVERIFY(!run.Opened);
         QVERIFY(!PointSet);
         QVERIFY(!ClickModesEnabled());
@@ -109,7 +62,7 @@ private slots:
         QString phase, period, title;
         TColor sample = 0;
         QRect up, down;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N9Click, [&](QDialog* w) {
             title = w->windowTitle();
             phase = PhaseText();
             period = Form3->Edit2->text();
@@ -129,9 +82,7 @@ private slots:
 
     void layout_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QRect>("place");
+        AddLayoutColumns();
         QTest::newRow("Label1") << "Label1" << "фаза" << QRect(8, 24, 26, 13);
         QTest::newRow("Edit1") << "Edit1" << "" << QRect(40, 16, 33, 21);
         QTest::newRow("SpinButton1") << "SpinButton1" << "" << QRect(72, 16, 20, 25);
@@ -141,37 +92,12 @@ private slots:
         QTest::newRow("Button1") << "Button1" << "Ok" << QRect(96, 72, 41, 25);
     }
 
-    void layout()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QRect, place);
-        auto* w = Form3->findChild<QWidget*>(name);
-        QVERIFY(w);
-        QVERIFY(!w->accessibleName().isEmpty());
-        if (auto* label = qobject_cast<QLabel*>(w)) {
-            QCOMPARE(label->text(), caption);
-            QCOMPARE(label->pos(), place.topLeft());
-            return;
-        }
-        if (auto* push = qobject_cast<QPushButton*>(w)) {
-            QCOMPARE(push->text(), caption);
-            QVERIFY(!push->autoDefault());
-            QVERIFY(!push->isDefault());
-        }
-        QCOMPARE(w->geometry(), place);
-    }
+    void layout() { CheckLayout(Form3); }
 
     void windowAndTabOrder()
     {
         QCOMPARE(Form3->size(), QSize(239, 107));
-        QStringList chain = TabChain(Form3);
-        const QStringList expected = {"Button1", "Edit1", "SpinButton1", "Edit2"};
-        QCOMPARE(chain.size(), expected.size());
-        const int first = int(chain.indexOf("Button1"));
-        QVERIFY(first >= 0);
-        std::rotate(chain.begin(), chain.begin() + first, chain.end());
-        QCOMPARE(chain, expected);
+        CheckTabOrder(Form3, {"Button1", "Edit1", "SpinButton1", "Edit2"});
     }
 
     // The sample follows the phase text as typed, in the colours handed in.
@@ -208,7 +134,7 @@ private slots:
         ExcitationTime = excitation;
         RefractoryTime = refractory;
         TColor sample = 0;
-        RunDialog([&](QDialog* w) {
+        RunDialog(&TForm1::N9Click, [&](QDialog* w) {
             SetText(w, "Edit1", phase);
             sample = SampleColour();
         });
@@ -240,7 +166,7 @@ private slots:
         QFETCH(TColor, colour);
         QString text;
         TColor sample = 0;
-        RunDialog([&](QDialog* w) {
+        RunDialog(&TForm1::N9Click, [&](QDialog* w) {
             SetText(w, "Edit1", start);
             for (int i = 0; i < ups; ++i)
                 QTest::mouseClick(Form3->SpinButton1->UpButton, Qt::LeftButton);
@@ -257,7 +183,7 @@ private slots:
     void arrowKeysMoveThePhase()
     {
         QStringList seen;
-        RunDialog([&](QDialog*) {
+        RunDialog(&TForm1::N9Click, [&](QDialog*) {
             TSpinButton* spin = Form3->SpinButton1;
             spin->setFocus();
             QTest::keyClick(spin, Qt::Key_Up);
@@ -275,7 +201,7 @@ private slots:
     void heldArrowRepeats()
     {
         bool reachedTop = false;
-        RunDialog([&](QDialog*) {
+        RunDialog(&TForm1::N9Click, [&](QDialog*) {
             QToolButton* up = Form3->SpinButton1->UpButton;
             QTest::mousePress(up, Qt::LeftButton);
             // One press; the repeats alone carry the phase from 1 to the top.
@@ -318,7 +244,7 @@ private slots:
         QFETCH(int, pointPhase);
         QFETCH(int, pacemakerPeriod);
         PointActivator = 2.5;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N9Click, [&](QDialog* w) {
             SetText(w, "Edit1", phase);
             SetText(w, "Edit2", period);
             Click(w, "Button1");
@@ -335,14 +261,14 @@ private slots:
 
     void phaseIsOneAtEveryOpening()
     {
-        RunDialog([](QDialog* w) {
+        RunDialog(&TForm1::N9Click, [](QDialog* w) {
             SetText(w, "Edit1", "4");
             Click(w, "Button1");
         });
         QCOMPARE(int(PointPhase), 4);
         QString phase;
         TColor sample = 0;
-        RunDialog([&](QDialog*) {
+        RunDialog(&TForm1::N9Click, [&](QDialog*) {
             phase = PhaseText();
             sample = SampleColour();
         });
@@ -355,7 +281,7 @@ private slots:
     {
         PacemakerPeriod = 200;
         QString period;
-        RunDialog([&](QDialog*) { period = Form3->Edit2->text(); });
+        RunDialog(&TForm1::N9Click, [&](QDialog*) { period = Form3->Edit2->text(); });
         QCOMPARE(period, QString("200"));
         QCOMPARE(int(PacemakerPeriod), 200);
     }
@@ -364,7 +290,7 @@ private slots:
     void closeBoxTakesTypedPhase()
     {
         QVERIFY(!ClickModesEnabled());
-        const DialogRun run = RunDialog([](QDialog* w) { SetText(w, "Edit1", "9"); });
+        const DialogRun run = RunDialog(&TForm1::N9Click, [](QDialog* w) { SetText(w, "Edit1", "9"); });
         QVERIFY(!run.ClosedByButton);
         QCOMPARE(run.Messages, QStringList());
         QCOMPARE(int(PointPhase), 9);
@@ -376,7 +302,7 @@ private slots:
     void enterAndEscapeDoNothing()
     {
         bool openAfterKeys = false;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N9Click, [&](QDialog* w) {
             SetText(w, "Edit1", "99");
             QTest::keyClick(Form3->Edit1, Qt::Key_Return);
             QTest::keyClick(Form3->Button1, Qt::Key_Return);

@@ -9,47 +9,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
-#include <functional>
-
 namespace {
-
-struct DialogRun {
-    QStringList Messages;
-    bool Opened = false;
-    bool ClosedByButton = false;
-    int Stuck = 0;
-};
-
-// Opens the dialog with "Полуволна", runs act on it and, when act has left
-// it open, closes it by its close box.
-DialogRun RunDialog(const std::function<void(QDialog*)>& act)
-{
-    ModalDriver driver;
-    DialogRun run;
-    driver.OnDialog([&](QDialog* w) {
-        run.Opened = true;
-        act(w);
-        run.ClosedByButton = !w->isVisible();
-        if (w->isVisible())
-            w->close();
-    });
-    Form1->N14Click();
-    run.Messages = driver.Messages;
-    run.Stuck = driver.Stuck;
-    return run;
-}
-
-void SetMediumParameters()
-{
-    ModalDriver driver;
-    driver.OnDialog([](QDialog* w) { w->close(); });
-    Form1->N5Click();
-    QVERIFY(ParamsSet);
-}
 
 // How many points of the 51 × 51 medium differ from a band laid at pos and
 // height by the default times (column pos - i holds phase i, i = 1..7), or
@@ -73,15 +35,6 @@ TColor CellColour(int x, int y)
     return Form1->PaintBox1->Surface().pixel(x * CellWidth + CellWidth / 2, y * CellHeight + CellHeight / 2);
 }
 
-QStringList TabChain(QWidget* dialog)
-{
-    QStringList names;
-    for (QWidget* w = dialog->nextInFocusChain(); w && w != dialog; w = w->nextInFocusChain())
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
-            names << w->objectName();
-    return names;
-}
-
 bool HasBlackIn(const QImage& image, QRect area)
 {
     for (int x = area.left(); x <= area.right(); ++x)
@@ -99,13 +52,14 @@ private slots:
     void init()
     {
         FreshStart();
-        SetMediumParameters();
+        LeaveByCloseBox(&TForm1::N5Click);
+        QVERIFY(ParamsSet);
     }
 
     void nothingBeforeMediumParameters()
     {
         FreshStart();
-        const DialogRun run = RunDialog([](QDialog*) {});
+        const DialogRun run = RunDialog(&TForm1::N14Click, [](QDialog*) {});
         QVERIFY(!run.Opened);
         QCOMPARE(PointsOffBand(0, 0, false), 0);
     }
@@ -131,7 +85,7 @@ private slots:
         MaxX = maxX;
         MaxY = maxY;
         QString shownPos, shownHeight, title;
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N14Click, [&](QDialog* w) {
             title = w->windowTitle();
             shownPos = w->findChild<QLineEdit*>("Edit1")->text();
             shownHeight = w->findChild<QLineEdit*>("Edit2")->text();
@@ -144,9 +98,7 @@ private slots:
 
     void layout_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QRect>("place");
+        AddLayoutColumns();
         QTest::newRow("Label1") << "Label1" << "pos" << QRect(8, 24, 17, 13);
         QTest::newRow("Edit1") << "Edit1" << "" << QRect(48, 16, 121, 21);
         QTest::newRow("Label2") << "Label2" << "height" << QRect(8, 56, 29, 13);
@@ -155,37 +107,12 @@ private slots:
         QTest::newRow("Image1") << "Image1" << "" << QRect(184, 8, 193, 153);
     }
 
-    void layout()
-    {
-        QFETCH(QString, name);
-        QFETCH(QString, caption);
-        QFETCH(QRect, place);
-        auto* w = Form4->findChild<QWidget*>(name);
-        QVERIFY(w);
-        QVERIFY(!w->accessibleName().isEmpty());
-        if (name.startsWith("Label")) {
-            QCOMPARE(static_cast<QLabel*>(w)->text(), caption);
-            QCOMPARE(w->pos(), place.topLeft());
-            return;
-        }
-        if (auto* push = qobject_cast<QPushButton*>(w)) {
-            QCOMPARE(push->text(), caption);
-            QVERIFY(!push->autoDefault());
-            QVERIFY(!push->isDefault());
-        }
-        QCOMPARE(w->geometry(), place);
-    }
+    void layout() { CheckLayout(Form4); }
 
     void windowAndTabOrder()
     {
         QCOMPARE(Form4->size(), QSize(396, 177));
-        QStringList chain = TabChain(Form4);
-        const QStringList expected = {"Edit1", "Edit2", "Button1"};
-        QCOMPARE(chain.size(), expected.size());
-        const int first = int(chain.indexOf("Edit1"));
-        QVERIFY(first >= 0);
-        std::rotate(chain.begin(), chain.begin() + first, chain.end());
-        QCOMPARE(chain, expected);
+        CheckTabOrder(Form4, {"Edit1", "Edit2", "Button1"});
     }
 
     // The picture at its natural size, cut by its smaller control.
@@ -229,7 +156,7 @@ private slots:
         QFETCH(QString, pos);
         QFETCH(QString, height);
         QFETCH(QStringList, messages);
-        const DialogRun run = RunDialog([&](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N14Click, [&](QDialog* w) {
             SetText(w, "Edit1", pos);
             SetText(w, "Edit2", height);
             Click(w, "Button1");
@@ -269,7 +196,7 @@ private slots:
         QFETCH(int, bandPos);
         QFETCH(int, bandHeight);
         QFETCH(bool, written);
-        RunDialog([&](QDialog* w) {
+        RunDialog(&TForm1::N14Click, [&](QDialog* w) {
             if (!pos.isEmpty())
                 SetText(w, "Edit1", pos);
             if (!height.isEmpty())
@@ -289,13 +216,13 @@ private slots:
 
     void presetsAreNotRemembered()
     {
-        RunDialog([](QDialog* w) {
+        RunDialog(&TForm1::N14Click, [](QDialog* w) {
             SetText(w, "Edit1", "10");
             SetText(w, "Edit2", "5");
             Click(w, "Button1");
         });
         QString shownPos, shownHeight;
-        RunDialog([&](QDialog* w) {
+        RunDialog(&TForm1::N14Click, [&](QDialog* w) {
             shownPos = w->findChild<QLineEdit*>("Edit1")->text();
             shownHeight = w->findChild<QLineEdit*>("Edit2")->text();
         });
@@ -307,7 +234,7 @@ private slots:
     {
         MaxX = 30;
         MaxY = 20;
-        const DialogRun run = RunDialog([](QDialog* w) {
+        const DialogRun run = RunDialog(&TForm1::N14Click, [](QDialog* w) {
             SetText(w, "Edit1", "31");
             SetText(w, "Edit2", "20");
             Click(w, "Button1");

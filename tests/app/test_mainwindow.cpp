@@ -15,21 +15,6 @@
 
 namespace {
 
-// Opens the medium-parameters dialog and leaves it by its close box.
-void CloseParamsDialog()
-{
-    ModalDriver driver;
-    driver.OnDialog([](QDialog* d) { d->close(); });
-    Form1->N5Click();
-}
-
-void ClosePointDialog()
-{
-    ModalDriver driver;
-    driver.OnDialog([](QDialog* d) { d->close(); });
-    Form1->N9Click();
-}
-
 QRgb Pixel(int x, int y) { return Form1->PaintBox1->Surface().pixel(x, y); }
 
 // Sizes the window so that the paint box gets the given size.
@@ -127,25 +112,25 @@ private slots:
         CheckState({false, false, false, false, false, false, true});
         QVERIFY(!ParamsSet && !ViewFitted && !PointSet);
 
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
         QVERIFY(ParamsSet && ViewFitted);
         CheckState({true, true, false, false, true, true, true});
 
-        ClosePointDialog();
+        LeaveByCloseBox(&TForm1::N9Click);
         QVERIFY(PointSet);
         CheckState({true, true, true, true, true, true, true});
 
         Form1->N20Click();
         CheckState({true, true, true, true, false, false, false});
 
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
         CheckState({true, true, true, true, true, true, true});
     }
 
     void menuItemAndButtonAreOneCommand()
     {
-        CloseParamsDialog();
-        ClosePointDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
+        LeaveByCloseBox(&TForm1::N9Click);
         struct Pair {
             QAction* item;
             QPushButton* button;
@@ -179,7 +164,7 @@ private slots:
 
     void fitsCellsToThePaintBox()
     {
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
         QCOMPARE(int(CellWidth), 7);
         QCOMPARE(int(CellHeight), 7);
         // Cells tile 357 × 357 pixels; lines on the first pixel of each cell and just past the last.
@@ -198,7 +183,7 @@ private slots:
 
     void shrinksTheGridThatDoesNotFit()
     {
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
         ModalDriver driver;
         SetPaintBoxSize(676, 100);
         QTRY_COMPARE(MaxY, 32);
@@ -251,7 +236,7 @@ private slots:
 
     void coloursByPhaseClass()
     {
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
         struct Case {
             int excitation, refractory, phase, period;
             QRgb colour;
@@ -275,7 +260,7 @@ private slots:
 
     void statusBarTexts()
     {
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
         TStatusBar* bar = Form1->StatusBar1;
         QCOMPARE(bar->PanelText(0), QStringLiteral("time=0"));
         QCOMPARE(bar->PanelText(1), QStringLiteral("  0 :   0"));

@@ -9,13 +9,6 @@
 
 namespace {
 
-void CloseDialog(void (TForm1::*command)())
-{
-    ModalDriver driver;
-    driver.OnDialog([](QDialog* d) { d->close(); });
-    (Form1->*command)();
-}
-
 // Centre of a cell of 7 pixels.
 QPoint Cell(int x, int y) { return {x * 7 + 3, y * 7 + 3}; }
 
@@ -40,7 +33,7 @@ private slots:
     void init()
     {
         FreshStart();
-        CloseDialog(&TForm1::N5Click);
+        LeaveByCloseBox(&TForm1::N5Click);
     }
 
     void clicksDoNothingBeforeThePointDialog()
@@ -67,7 +60,7 @@ private slots:
     {
         QFETCH(int, mode);
         QFETCH(int, button);
-        CloseDialog(&TForm1::N9Click);  // phase 1, period 7
+        LeaveByCloseBox(&TForm1::N9Click);  // phase 1, period 7
         if (mode == 1)
             Form1->BitBtn5->click();
         if (mode == 2)
@@ -86,7 +79,7 @@ private slots:
 
     void clicksOutsideTheGridDoNothing()
     {
-        CloseDialog(&TForm1::N9Click);
+        LeaveByCloseBox(&TForm1::N9Click);
         Form1->N11Click();
         Smudge();
         for (QPoint p : {QPoint(357, 10), QPoint(10, 357), QPoint(600, 370)})
@@ -102,7 +95,7 @@ private slots:
 
     void dragEditsOnlyWhereTheButtonWentDown()
     {
-        CloseDialog(&TForm1::N9Click);
+        LeaveByCloseBox(&TForm1::N9Click);
         Form1->N8Click();
         QTest::mousePress(Form1->PaintBox1, Qt::LeftButton, {}, Cell(2, 2));
         QTest::mouseMove(Form1->PaintBox1, Cell(3, 2));

@@ -13,13 +13,6 @@
 
 namespace {
 
-void CloseParamsDialog()
-{
-    ModalDriver driver;
-    driver.OnDialog([](QDialog* d) { d->close(); });
-    Form1->N5Click();
-}
-
 // Runs `action` once the run loop has made `steps` steps (checked by a timer
 // that the loop's event pump serves).
 void AtStep(int steps, std::function<void()> action)
@@ -48,7 +41,7 @@ private slots:
     void init()
     {
         FreshStart();
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
     }
 
     void startRunsToTheLimit_data()
@@ -114,7 +107,7 @@ private slots:
         Form1->BitBtn8->click();
         QCOMPARE(StepCount, 50);
         QVERIFY(Form1->StatusBar1->PanelText(0).isEmpty());
-        CloseParamsDialog();
+        LeaveByCloseBox(&TForm1::N5Click);
         QCOMPARE(Form1->StatusBar1->PanelText(0), QStringLiteral("time=50"));
     }
 
