@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPainter>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -91,40 +90,48 @@ void BM_StepMedium(benchmark::State& state)
         StepMedium();
 }
 
-// Iterations of the run loop: event pump, step, draw, limit test. A zero
-// timer marks every pump, for the longest gap between two.
+// Gaps between two event pumps, as the pump itself reports them.
+struct TPumpGaps {
+    qint64 Longest = 0;
+    qint64 Sum = 0;
+    qint64 Count = 0;
+    qint64 Last = -1;
+    QElapsedTimer Clock;
+} PumpGaps;
+
+void MarkPump()
+{
+    TPumpGaps& g = PumpGaps;
+    const qint64 now = g.Clock.nsecsElapsed();
+    if (g.Last >= 0) {
+        g.Longest = std::max(g.Longest, now - g.Last);
+        g.Sum += now - g.Last;
+        ++g.Count;
+    }
+    g.Last = now;
+}
+
+// Iterations of the run loop: event pump, step, draw, limit test.
 void BM_RunIteration(benchmark::State& state)
 {
     Prepare(int(state.range(0)));
     constexpr int Iterations = 100;
-    qint64 longestGap = 0;
-    qint64 gapSum = 0;
-    qint64 gaps = 0;
-    QElapsedTimer clock;
-    qint64 lastPump = -1;
-    QTimer pumpMark;
-    pumpMark.setInterval(0);
-    QObject::connect(&pumpMark, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastPump >= 0) {
-            longestGap = std::max(longestGap, now - lastPump);
-            gapSum += now - lastPump;
-            ++gaps;
-        }
-        lastPump = now;
-    });
-    pumpMark.start();
+    PumpGaps = TPumpGaps{};
+    PumpGaps.Clock.start();
+    Application::PumpObserver = MarkPump;
     UnlimitedTime = false;
     for (auto _ : state) {
         ModelTime = StepCount + Iterations;
-        lastPump = -1;
+        PumpGaps.Last = -1;
+        QElapsedTimer clock;
         clock.start();
         Form1->N16Click();
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9 / Iterations);
     }
-    pumpMark.stop();
-    state.counters["longest_gap_ms"] = double(longestGap) / 1e6;
-    state.counters["mean_gap_ms"] = gaps ? double(gapSum) / double(gaps) / 1e6 : 0.0;
+    Application::PumpObserver = nullptr;
+    const TPumpGaps& g = PumpGaps;
+    state.counters["longest_gap_ms"] = double(g.Longest) / 1e6;
+    state.counters["mean_gap_ms"] = g.Count ? double(g.Sum) / double(g.Count) / 1e6 : 0.0;
     state.counters["iterations/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
@@ -146,10 +153,14 @@ public:
             const auto gap = r.counters.find("longest_gap_ms");
             if (gap != r.counters.end())
                 gapMs[r.benchmark_name()] = gap->second.value;
+            const auto mean = r.counters.find("mean_gap_ms");
+            if (mean != r.counters.end())
+                meanGapMs[r.benchmark_name()] = mean->second.value;
         }
     }
     std::map<std::string, double> seconds;
     std::map<std::string, double> gapMs;
+    std::map<std::string, double> meanGapMs;
 };
 
 }  // namespace
@@ -176,9 +187,11 @@ int main(int argc, char** argv)
         const double bare = s["BM_StepMedium/501"] + s["BM_DrawMedium/501"];
         std::printf("run iteration 501 x 501: %.3f ms = %.2fx a bare step plus a bare draw (%.3f ms)\n", iteration,
                     iteration / bare, bare);
-        std::printf("longest gap between two event pumps at 501 x 501: %.3f ms = %.2fx an iteration\n",
-                    reporter.gapMs["BM_RunIteration/501/manual_time"],
-                    reporter.gapMs["BM_RunIteration/501/manual_time"] / iteration);
+        const std::string run = "BM_RunIteration/501/manual_time";
+        std::printf("gaps between two event pumps at 501 x 501: mean %.3f ms (%.2fx an iteration), longest %.3f ms "
+                    "(%.2fx the mean iteration)\n",
+                    reporter.meanGapMs[run], reporter.meanGapMs[run] / iteration, reporter.gapMs[run],
+                    reporter.gapMs[run] / iteration);
     }
     benchmark::Shutdown();
     return 0;

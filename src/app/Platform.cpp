@@ -70,7 +70,14 @@ bool HelpCommand(const QString& topic)
     return true;
 }
 
-void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void (*PumpObserver)() = nullptr;
+
+void ProcessMessages()
+{
+    if (PumpObserver)
+        PumpObserver();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
 }  // namespace Application
 

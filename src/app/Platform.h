@@ -35,6 +35,9 @@ QString HelpFile();
 bool HelpCommand(const QString& topic);
 // Handles every pending event and returns without waiting for more.
 void ProcessMessages();
+// Called at the start of every ProcessMessages when set; for measuring how
+// often the event pump runs.
+extern void (*PumpObserver)();
 }  // namespace Application
 
 // Modal box with one text, an OK button and the application title as caption.
