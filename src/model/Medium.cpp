@@ -106,6 +106,15 @@ void StepMedium()
         const bool restCanFire = cycle != 0;
         const double decay = ActivatorDecay;
         const double threshold = Threshold;
+        // A column of Grid is read for the last time when that column itself
+        // is computed (its neighbours use the flags kept above), so it can
+        // take its new values at once, while they are still in the cache.
+        // Not when a sum may overflow: the medium must then stay as it was.
+        // With a decay of at most 1 in magnitude no sum can: every activator
+        // is finite, the own term is then no larger, and adding at most 8 to
+        // a finite double never leaves the range.
+        const bool copyAsWeGo = std::fabs(decay) <= 1.0;
+        const std::size_t columnBytes = sizeof(TCell) * static_cast<std::size_t>(lastY + 1);
 
         TColumn* prev = &EmptyColumn;
         TColumn* cur = &Columns[0];
@@ -142,6 +151,8 @@ void StepMedium()
                 n[y].Activator = s;
                 n[y].Phase = f == 0 ? static_cast<std::uint8_t>(restCanFire && s >= threshold) : nextPhase[f];
             }
+            if (copyAsWeGo)
+                std::memcpy(Grid[x], n, columnBytes);
 
             // Rotate: the current column becomes the previous one, and the
             // buffer of the old previous one takes the column after next.
@@ -151,8 +162,9 @@ void StepMedium()
             next = freed;
         }
 
-        for (int x = 0; x <= lastX; ++x)
-            std::memcpy(Grid[x], NextGrid[x], sizeof(TCell) * static_cast<std::size_t>(lastY + 1));
+        if (!copyAsWeGo)
+            for (int x = 0; x <= lastX; ++x)
+                std::memcpy(Grid[x], NextGrid[x], columnBytes);
     }
     StepCount = static_cast<std::int32_t>(static_cast<std::uint32_t>(StepCount) + 1u);
 }
