@@ -15,12 +15,8 @@ TDialogBase::TDialogBase(QWidget* parent, const QString& caption, QPoint positio
     : QDialog(parent)
 {
     setWindowTitle(caption);
-    // Where the designer's font is missing, prefer sans-serif faces of about
-    // its widths to the platform's default, which is too wide for the layout.
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Nimbus Sans"), QStringLiteral("Helvetica")});
+    // The start-up substitutes a face of similar width where this one is missing.
+    QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
     QPalette pal = palette();

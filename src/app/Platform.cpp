@@ -55,7 +55,6 @@ bool HelpCommand(const QString& topic)
         helpViewer = new QTextBrowser;
         helpViewer->setObjectName("HelpViewer");
         helpViewer->setAccessibleName(QStringLiteral("Справка"));
-        helpViewer->setAttribute(Qt::WA_DeleteOnClose, false);
         // The help window alone does not keep the program running.
         helpViewer->setAttribute(Qt::WA_QuitOnClose, false);
         helpViewer->resize(640, 520);

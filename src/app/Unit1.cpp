@@ -41,15 +41,14 @@ int RunDepth = 0;
 bool FitMessageOpen = false;
 bool RedrawAfterFit = false;
 
-const QString AppTitle = QStringLiteral("Модель Винера-Розенблюта");
-
 }  // namespace
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("Form1");
-    setWindowTitle(AppTitle);
-    setAccessibleName(AppTitle);
+    // The main window's caption is the application title, set at start-up.
+    setWindowTitle(Application::Title());
+    setAccessibleName(Application::Title());
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
