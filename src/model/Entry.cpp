@@ -92,17 +92,23 @@ TRealEntry RealEntry(std::string_view text)
         ++i;
     }
 
-    // Mantissa digits as a whole number: what a failing text yields.
-    double digitsRead = 0.0;
-    auto failed = [&] { return TRealEntry{false, std::isfinite(digitsRead) ? digitsRead : DBL_MAX}; };
-
     std::string intDigits, fracDigits;
+    // A failing text yields the mantissa digits read as one whole number.
+    // Converted in one go, so that it is rounded once, correctly; a number
+    // beyond the range of a double yields the largest finite one.
+    auto failed = [&] {
+        const std::string digits = intDigits + fracDigits;
+        double value = 0.0;
+        if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
+            value = DBL_MAX;
+        return TRealEntry{false, value};
+    };
+
     bool point = false;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (IsDigit(c)) {
             (point ? fracDigits : intDigits) += c;
-            digitsRead = digitsRead * 10.0 + (c - '0');
         } else if (c == '.' && !point) {
             point = true;
         } else {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
+#include <iomanip>
 #include <string>
 
 namespace {
@@ -99,11 +101,14 @@ TEST(RealEntry, ReadsAndYields)
         {"1e400", false, 1.0},
         {"-12.5e999", false, 125.0},
         {"0.0001e309", true, 1e305},
+        // More digits than a double holds exactly: read as one correctly rounded number.
+        {"99999999999999999x", false, 1e17},
+        {"12345678901234567.89x", false, 1234567890123456789.0},
     };
     for (const RealCase& c : cases) {
         const TRealEntry e = RealEntry(c.text);
         EXPECT_EQ(e.Ok, c.ok) << '"' << c.text << '"';
-        EXPECT_EQ(e.Value, c.value) << '"' << c.text << '"';
+        EXPECT_EQ(e.Value, c.value) << '"' << c.text << "\" read as " << std::setprecision(17) << e.Value;
     }
     EXPECT_TRUE(std::signbit(RealEntry("-.").Value));
     EXPECT_TRUE(std::signbit(RealEntry("-1e-999").Value));
@@ -118,7 +123,7 @@ TEST(RealEntry, ReadsTheNearestDouble)
     const std::string many(400, '9');
     const TRealEntry e = RealEntry(many + "x");
     EXPECT_FALSE(e.Ok);
-    EXPECT_TRUE(std::isfinite(e.Value));
+    EXPECT_EQ(e.Value, DBL_MAX);
 }
 
 }  // namespace
