@@ -51,6 +51,7 @@ TEST(IntegerEntry, ReadsAndYields)
         {"+", false, 0},
         {"2147483648", false, 214748364},
         {"-2147483649", false, 214748364},
+        {"-2147483648 ", false, INT32_MIN},  // 2147483648 read without its sign keeps its 32-bit pattern
         {"$123456789", false, 0x12345678},
         {"abc", false, 0},
         {"\t5", false, 0},
