@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz target of the number-entry rules with clang and libFuzzer
+# (packages clang-14 and libclang-rt-14-dev, which holds the fuzzer runtime)
 # (ASan + UBSan) into build-fuzz/ and runs it for a bounded time over a scratch
 # copy of the seed corpus. Exits non-zero on any crash, sanitizer report or
 # reading that disagrees with the target's own reading of the rules.
@@ -13,7 +14,7 @@ seconds=${FUZZ_SECONDS:-60}
 
 cxx=$(command -v clang++-14 || command -v clang++ || true)
 if [ -z "$cxx" ]; then
-    echo "fuzz: clang++ not found (install clang and libfuzzer-14-dev)" >&2
+    echo "fuzz: clang++ not found (install clang-14 and libclang-rt-14-dev)" >&2
     exit 1
 fi
 
