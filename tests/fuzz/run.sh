@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of the number-entry rules with clang and libFuzzer
-# (packages clang-14 and libclang-rt-14-dev, which holds the fuzzer runtime)
-# (ASan + UBSan) into build-fuzz/ and runs it for a bounded time over a scratch
+# Builds the fuzz target of the number-entry rules with clang, libFuzzer, ASan
+# and UBSan (packages clang-14 and libclang-rt-14-dev, which holds the fuzzer
+# runtime) into build-fuzz/ and runs it for a bounded time over a scratch
 # copy of the seed corpus. Exits non-zero on any crash, sanitizer report or
 # reading that disagrees with the target's own reading of the rules.
 #   FUZZ_SECONDS  how long to run (default 60)
