@@ -21,3 +21,6 @@ echo "== Sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWR_SANITIZE=ON -DWR_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure
+
+echo "== Fuzzing"
+bash tests/fuzz/run.sh
