@@ -1,0 +1,44 @@
+# Documents that go with every install, and the Debian package:
+#   cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr && cmake --build build
+#   cd build && cpack -G DEB
+# The program looks for its help under the prefix it was configured with, so a
+# package must come from a build configured for the prefix it installs to.
+
+set(WR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/wiener-rosenblueth)
+# Debian keeps changelogs compressed, without a time stamp in the gzip header.
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+  COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
+  COMMENT "Compressing the changelog")
+add_custom_target(wr_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+        DESTINATION ${WR_DOC_DIR})
+
+set(CPACK_PACKAGE_NAME wiener-rosenblueth)
+set(CPACK_PACKAGE_VENDOR "Wiener-Rosenblueth model developers")
+set(CPACK_PACKAGE_CONTACT
+    "Seed c2673e3d maintainers <maintainers@users.noreply.c-seed-c2673e3d.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "simulator of an excitable medium")
+set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The Qt platform plugins are loaded at run time, so no library names them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+"simulator of an excitable medium
+ An interactive simulator of the Wiener-Rosenblueth cellular automaton, a
+ model of an excitable medium such as heart muscle or nerve tissue. Each
+ point of a grid of up to 501 x 501 points rests, is excited or is
+ refractory. Set the parameters, place pacemakers, mark points or lay down
+ a half-wave that curls into a spiral wave, then run the simulation and
+ watch the grid, coloured by phase.
+ .
+ The program's texts and its help are in Russian.")
+
+include(CPack)
