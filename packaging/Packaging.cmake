@@ -1,4 +1,4 @@
-# Documents that go with every install, and the Debian package:
+# Documents that go with every install (copyright, changelog, manual page), and the Debian package:
 #   cmake -S . -B build -DCMAKE_INSTALL_PREFIX=/usr && cmake --build build
 #   cd build && cpack -G DEB
 # The program looks for its help under the prefix it was configured with, so a
@@ -11,9 +11,18 @@ add_custom_command(
   COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
   COMMENT "Compressing the changelog")
-add_custom_target(wr_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz
+  COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/wiener-rosenblueth.1
+          > ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wiener-rosenblueth.1
+  COMMENT "Compressing the manual page")
+add_custom_target(wr_docs ALL DEPENDS
+  ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
         DESTINATION ${WR_DOC_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_PACKAGE_NAME wiener-rosenblueth)
 set(CPACK_PACKAGE_VENDOR "Wiener-Rosenblueth model developers")
@@ -30,15 +39,15 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt platform plugins are loaded at run time, so no library names them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"simulator of an excitable medium
- An interactive simulator of the Wiener-Rosenblueth cellular automaton, a
- model of an excitable medium such as heart muscle or nerve tissue. Each
- point of a grid of up to 501 x 501 points rests, is excited or is
- refractory. Set the parameters, place pacemakers, mark points or lay down
- a half-wave that curls into a spiral wave, then run the simulation and
- watch the grid, coloured by phase.
- .
- The program's texts and its help are in Russian.")
+"An interactive simulator of the Wiener-Rosenblueth cellular automaton, a
+model of an excitable medium such as heart muscle or nerve tissue. Each
+point of a grid of up to 501 x 501 points rests, is excited or is
+refractory. Set the parameters, place pacemakers, mark points or lay down
+a half-wave that curls into a spiral wave, then run the simulation and
+watch the grid, coloured by phase.
+
+The program's texts and its help are in Russian.")
 
 include(CPack)
