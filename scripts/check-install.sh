@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Checks the install: configures the given build folder (default: build) for
+# the prefix /usr, installs into a staging folder, checks that every file is
+# there and valid and that the installed program looks for its help where it
+# was installed, then builds the Debian package, lists it and runs lintian.
+# As root, with the package not already installed, it also installs the
+# package, checks its files and removes it again.
+#
+#   bash scripts/check-install.sh [build-folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath -m "${1:-build}")
+prefix=/usr
+id=io.github.wiener_rosenblueth.WienerRosenblueth
+stage=$build/stage
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+echo "== Install into $stage (prefix $prefix)"
+# Only the start-up of the installed program depends on the prefix, so
+# reconfiguring an existing build folder rebuilds one file.
+cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake --build "$build" --target wiener-rosenblueth-installed wr_help_data wr_docs -j "$(nproc)"
+rm -rf "$stage"
+DESTDIR="$stage" cmake --install "$build" >/dev/null
+root=$stage$prefix
+
+expected=(
+  bin/wiener-rosenblueth
+  share/wiener-rosenblueth/Tib.hlp
+  share/applications/$id.desktop
+  share/metainfo/$id.metainfo.xml
+  share/icons/hicolor/scalable/apps/$id.svg
+  share/doc/wiener-rosenblueth/copyright
+  share/doc/wiener-rosenblueth/changelog.gz
+  share/man/man1/wiener-rosenblueth.1.gz
+)
+sizes=(16 24 32 48 64 128 256)
+for n in "${sizes[@]}"; do expected+=("share/icons/hicolor/${n}x${n}/apps/$id.png"); done
+for f in "${expected[@]}"; do
+  [ -s "$root/$f" ] || fail "missing or empty: $prefix/$f"
+done
+[ -x "$root/bin/wiener-rosenblueth" ] || fail "the program is not executable"
+outside=$(find "$stage" -type f ! -path "$root/*")
+[ -z "$outside" ] || fail "installed outside the prefix: $outside"
+
+# Every PNG is the size its folder names.
+for n in "${sizes[@]}"; do
+  png=$root/share/icons/hicolor/${n}x${n}/apps/$id.png
+  file "$png" | grep -q "PNG image data, $n x $n," || fail "not a ${n}x$n PNG: $png"
+done
+
+# All the help data of the build tree, generated pictures included, is installed.
+diff -r "$build/share/wiener-rosenblueth" "$root/share/wiener-rosenblueth" \
+  || fail "the installed help data differs from the build tree's"
+cmp -s help/Tib.hlp "$root/share/wiener-rosenblueth/Tib.hlp" \
+  || fail "the installed help file is not help/Tib.hlp"
+
+# The help path is compiled in as a UTF-16 string literal.
+help_path=$prefix/share/wiener-rosenblueth/Tib.hlp
+strings -el "$root/bin/wiener-rosenblueth" | grep -qxF "$help_path" \
+  || fail "the installed program does not look for its help at $help_path"
+if strings -el "$root/bin/wiener-rosenblueth" | grep -qF "$build"; then
+  fail "the installed program refers to the build folder $build"
+fi
+
+desktop=$root/share/applications/$id.desktop
+desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
+grep -qx "Exec=wiener-rosenblueth" "$desktop" || fail "the desktop entry does not start the program"
+grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
+grep -qx "Name=Модель Винера-Розенблюта" "$desktop" || fail "the desktop entry's name"
+# No network in CI: the screenshot's address is not fetched.
+appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" \
+  || fail "appstreamcli validate: $id.metainfo.xml"
+
+echo "== Debian package"
+rm -f "$build"/wiener-rosenblueth_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(ls "$build"/wiener-rosenblueth_*.deb)
+dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Section|Maintainer|Depends):'
+dpkg-deb -c "$deb"
+# The package holds exactly the staged files.
+diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort) \
+     <(cd "$stage" && find . -type f | sed 's|^\.||' | sort) \
+  || fail "the package's files differ from the staged install"
+# Errors fail the check; warnings are shown. (As root lintian only warns.)
+lint_rc=0
+lint=$(lintian --fail-on error "$deb" 2>&1) || lint_rc=$?
+grep -v 'running with root privileges' <<<"$lint" || true
+((lint_rc == 0)) || fail "lintian reports errors"
+
+if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W wiener-rosenblueth >/dev/null 2>&1; then
+  echo "== Install and remove the package"
+  mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|')
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >/dev/null
+  for f in "${files[@]}"; do [ -f "$f" ] || fail "not installed by the package: $f"; done
+  [ -d /usr/share/wiener-rosenblueth ] || fail "the package made no help folder"
+  dpkg -r wiener-rosenblueth >/dev/null
+  for f in "${files[@]}"; do [ ! -e "$f" ] || fail "left after dpkg -r: $f"; done
+  [ ! -e /usr/share/wiener-rosenblueth ] || fail "left after dpkg -r: /usr/share/wiener-rosenblueth"
+  [ ! -e /usr/share/doc/wiener-rosenblueth ] || fail "left after dpkg -r: /usr/share/doc/wiener-rosenblueth"
+fi
+
+if ((failures)); then
+  echo "check-install: $failures failure(s)"
+  exit 1
+fi
+echo "check-install: all good"
