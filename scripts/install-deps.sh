@@ -5,7 +5,9 @@ set -euo pipefail
 packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2
           # fuzzing the number-entry rules: clang with its fuzzer runtime
-          clang-14 libclang-rt-14-dev)
+          clang-14 libclang-rt-14-dev
+          # checking the install and the Debian package
+          desktop-file-utils appstream lintian dpkg-dev file binutils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,6 +13,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure
 
+echo "== Install and package"
+bash scripts/check-install.sh build
+
 echo "== Benchmarks"
 build/bench/bench_model --benchmark_min_time=0.2
 build/bench/bench_app --benchmark_min_time=0.2 2>&1 | grep -v 'propagateSizeHints'
