@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -171,15 +172,46 @@ void TPaintBox::mouseMoveEvent(QMouseEvent* e)
         OnMouseMove(p.x(), p.y());
 }
 
+namespace {
+const char* const RoleProperty = "wrAccessibleRole";
+
+QAccessibleInterface* RoleFactory(const QString& className, QObject* object)
+{
+    // Asked once per class of the widget's hierarchy; answer for the
+    // widget's own class only, so a subclass keeps its own name for it.
+    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    const QVariant role = object->property(RoleProperty);
+    if (!role.isValid())
+        return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Role(role.toInt()));
+}
+}  // namespace
+
+void SetAccessibleRole(QWidget* widget, QAccessible::Role role)
+{
+    static const bool installed = (QAccessible::installFactory(RoleFactory), true);
+    Q_UNUSED(installed);
+    widget->setProperty(RoleProperty, int(role));
+    // Qt may have made the widget's interface already (setting an accessible
+    // name does); drop it, so the next query comes to the factory above.
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && iface->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
 TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(parent)
 {
+    SetAccessibleRole(this, QAccessible::StatusBar);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
     for (int i = 0; i < widths.size(); ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
-        panel->setAccessibleName(QStringLiteral("Панель %1").arg(i + 1));
+        // No accessible name of its own: the label's text is its name, and
+        // every new text is announced as a name change.
+        panel->setAccessibleDescription(QStringLiteral("Панель %1").arg(i + 1));
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panel->setTextFormat(Qt::PlainText);
         // Narrow panels: keep the frame's inner space small so short texts fit.

@@ -3,6 +3,7 @@
 // service, and the drawing surface and status bar widgets.
 #pragma once
 
+#include <QAccessible>
 #include <QColor>
 #include <QDialog>
 #include <QImage>
@@ -84,7 +85,13 @@ private:
     QImage surface_;
 };
 
+// Gives a plain container widget the accessible role of what it stands for
+// (tool bar, status bar), so assistive tools announce it as such.
+void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
+
 // Status bar of panels laid left to right; the last one takes the rest.
+// Assistive tools read each panel's text as its name, kept current as it
+// changes.
 class TStatusBar : public QWidget {
     Q_OBJECT
 public:

@@ -138,6 +138,7 @@ void TForm1::BuildToolBar()
     ToolBar1 = new QWidget(this);
     ToolBar1->setObjectName("ToolBar1");
     ToolBar1->setAccessibleName(QStringLiteral("Панель инструментов"));
+    SetAccessibleRole(ToolBar1, QAccessible::ToolBar);
     ToolBar1->setFixedHeight(29);
 
     auto button = [this](const char* name, const QString& caption, int left, int width, bool enabled,
