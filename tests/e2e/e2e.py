@@ -262,16 +262,11 @@ def keys_do_not_close(dlg_name, field_name):
 
 
 def expect_message(text, then_click_ok=True):
+    """A message box with this text and the program's title is open; by
+    default the user then presses its OK button."""
     box = wait_for(f"message box {text!r}", message_box)
-    shown = [l.name for l in [find(box, "label", pred=lambda a: a.name == text)] if l]
-    if not shown:
-        labels = []
-        stack = [box]
-        while stack:
-            a = stack.pop()
-            labels += [a.name] if a.getRoleName() == "label" and a.name else []
-            stack += [a[i] for i in range(a.childCount)]
-        raise Failure(f"message box shows {labels!r}, expected {text!r}")
+    labels = [box[i].name for i in range(box.childCount) if box[i].getRoleName() == "label"]
+    check(text in labels, f"message box shows {labels!r}, expected {text!r}")
     check(box.name == TITLE, f"message box caption {box.name!r}, expected {TITLE!r}")
     if then_click_ok:
         click(find(box, "push button", "OK"))
