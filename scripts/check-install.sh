@@ -4,7 +4,8 @@
 # there and valid and that the installed program looks for its help where it
 # was installed, then builds the Debian package, lists it and runs lintian.
 # As root, with the package not already installed, it also installs the
-# package, checks its files and removes it again.
+# package, checks its files, runs the end-to-end test on the installed
+# program and removes the package again.
 #
 #   bash scripts/check-install.sh [build-folder]
 set -euo pipefail
@@ -96,6 +97,12 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W wiener-rosenblueth >/dev/null 2>&1; t
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >/dev/null
   for f in "${files[@]}"; do [ -f "$f" ] || fail "not installed by the package: $f"; done
   [ -d /usr/share/wiener-rosenblueth ] || fail "the package made no help folder"
+  # The installed copy in a real window, its help from the installed folder.
+  if [ -x "$build/tests/e2e/model_oracle" ]; then
+    echo "== End-to-end run of the installed program"
+    bash tests/e2e/run.sh /usr/bin/wiener-rosenblueth "$build/tests/e2e/model_oracle" \
+      || fail "the end-to-end run of the installed program"
+  fi
   dpkg -r wiener-rosenblueth >/dev/null
   for f in "${files[@]}"; do [ ! -e "$f" ] || fail "left after dpkg -r: $f"; done
   [ ! -e /usr/share/wiener-rosenblueth ] || fail "left after dpkg -r: /usr/share/wiener-rosenblueth"

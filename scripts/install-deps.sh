@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2
+          # the end-to-end run: input, accessibility bus, screenshots
+          xdotool at-spi2-core dbus python3-pyatspi python3-xlib
           # fuzzing the number-entry rules: clang with its fuzzer runtime
           clang-14 libclang-rt-14-dev
           # checking the install and the Debian package

@@ -13,6 +13,9 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure
 
+echo "== End-to-end, in a real X window"
+bash tests/e2e/run.sh build/src/app/wiener-rosenblueth
+
 echo "== Install and package"
 bash scripts/check-install.sh build
 
