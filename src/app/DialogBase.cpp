@@ -1,6 +1,7 @@
 #include "DialogBase.h"
 
 #include "Platform.h"
+#include "Startup.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -15,10 +16,7 @@ TDialogBase::TDialogBase(QWidget* parent, const QString& caption, QPoint positio
     : QDialog(parent)
 {
     setWindowTitle(caption);
-    // The start-up substitutes a face of similar width where this one is missing.
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSize(8);
-    setFont(font);
+    setFont(ProgramFont());
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(clBtnFace()));
     setPalette(pal);
@@ -77,15 +75,28 @@ void TDialogBase::SetTabOrder(std::initializer_list<QWidget*> order)
             QWidget::setTabOrder(previous, w);
         previous = w;
     }
-    if (order.size() > 0)
-        (*order.begin())->setFocus();
+}
+
+void FocusFirstControl(QWidget* window)
+{
+    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)
+            && w->window() == window) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void TDialogBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous() && OnShow)
+    if (event->spontaneous())
+        return;
+    if (OnShow)
         Dispatch(OnShow);
+    // After OnShow, which may enable or disable controls.
+    FocusFirstControl(this);
 }
 
 void TDialogBase::keyPressEvent(QKeyEvent* event)

@@ -15,6 +15,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+// Gives the focus to the first control of a window, in tab order, that is
+// enabled and shown and takes the focus by Tab, as a window that opens does.
+void FocusFirstControl(QWidget* window);
+
 class TDialogBase : public QDialog {
     Q_OBJECT
 public:
@@ -33,8 +37,8 @@ protected:
     QLineEdit* AddEdit(const char* name, const QString& accessibleName, QRect place);
     QPushButton* AddButton(const char* name, const QString& caption, QRect place);
     QCheckBox* AddCheckBox(const char* name, const QString& caption, QRect place);
-    // Tab order as listed; the first one also gets the focus when the
-    // dialog first opens.
+    // Tab order as listed. Each time the dialog opens, the focus goes to the
+    // first control in this order that can take it.
     void SetTabOrder(std::initializer_list<QWidget*> order);
 
     void showEvent(QShowEvent* event) override;

@@ -200,7 +200,7 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role)
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
-TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(parent)
+TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(parent), widths_(widths)
 {
     SetAccessibleRole(this, QAccessible::StatusBar);
     auto* layout = new QHBoxLayout(this);
@@ -225,6 +225,17 @@ TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(pare
     }
 }
 
-void TStatusBar::SetPanelText(int index, const QString& text) { panels_[index]->setText(text); }
+void TStatusBar::SetPanelText(int index, const QString& text)
+{
+    QLabel* panel = panels_[index];
+    panel->setText(text);
+    if (index == panels_.size() - 1)
+        return;
+    // The step count alone can take eleven digits and a sign; no face of
+    // this size sets that in 50 pixels.
+    const int needed = panel->fontMetrics().horizontalAdvance(text) + 2 * panel->frameWidth()
+                       + 2 * panel->margin() + panel->indent();
+    panel->setFixedWidth(std::max(widths_[index], needed));
+}
 
 QString TStatusBar::PanelText(int index) const { return panels_[index]->text(); }

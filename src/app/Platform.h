@@ -89,9 +89,10 @@ private:
 // (tool bar, status bar), so assistive tools announce it as such.
 void SetAccessibleRole(QWidget* widget, QAccessible::Role role);
 
-// Status bar of panels laid left to right; the last one takes the rest.
-// Assistive tools read each panel's text as its name, kept current as it
-// changes.
+// Status bar of panels laid left to right; the last one takes the rest. A
+// panel keeps its given width while its text fits and grows to show a longer
+// text whole. Assistive tools read each panel's text as its name, kept
+// current as it changes.
 class TStatusBar : public QWidget {
     Q_OBJECT
 public:
@@ -100,5 +101,6 @@ public:
     QString PanelText(int index) const;
 
 private:
+    QList<int> widths_;
     QList<QLabel*> panels_;
 };

@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include "DialogBase.h"
 #include "Medium.h"
 #include "Platform.h"
+#include "Startup.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -49,9 +51,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     // The main window's caption is the application title, set at start-up.
     setWindowTitle(Application::Title());
     setAccessibleName(Application::Title());
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPixelSize(11);
-    setFont(font);
+    setFont(ProgramFont());
 
     BuildMenu();
 
@@ -85,6 +85,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     resize(676, 427 + MainMenu1->sizeHint().height());
     move(236, 228);
 
+    // The window opens with the focus on its first usable button ("среда" at
+    // start, as "start" and "step" are disabled then).
+    FocusFirstControl(this);
+
     FormCreate();
 }
 
@@ -94,9 +98,11 @@ void TForm1::BuildMenu()
     MainMenu1->setObjectName("MainMenu1");
     setMenuBar(MainMenu1);
 
-    auto menu = [](QMenu* m, const char* name) {
+    auto menu = [this](QMenu* m, const char* name) {
         m->setObjectName(name);
         m->menuAction()->setObjectName(name);
+        // A popup is a window of its own and would not inherit the window's font.
+        m->setFont(font());
         return m;
     };
     auto item = [this](QMenu* m, const char* name, const QString& caption, void (TForm1::*handler)()) {
