@@ -69,6 +69,7 @@ QCheckBox* TDialogBase::AddCheckBox(const char* name, const QString& caption, QR
 
 void TDialogBase::SetTabOrder(std::initializer_list<QWidget*> order)
 {
+    tabOrder_ = order;
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (previous)
@@ -77,11 +78,10 @@ void TDialogBase::SetTabOrder(std::initializer_list<QWidget*> order)
     }
 }
 
-void FocusFirstControl(QWidget* window)
+void FocusFirstControl(const QList<QWidget*>& tabOrder)
 {
-    for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(window)
-            && w->window() == window) {
+    for (QWidget* w : tabOrder) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(w->window())) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }
@@ -96,7 +96,7 @@ void TDialogBase::showEvent(QShowEvent* event)
     if (OnShow)
         Dispatch(OnShow);
     // After OnShow, which may enable or disable controls.
-    FocusFirstControl(this);
+    FocusFirstControl(tabOrder_);
 }
 
 void TDialogBase::keyPressEvent(QKeyEvent* event)

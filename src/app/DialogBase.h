@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
 #include <QRect>
 #include <QString>
 
@@ -15,9 +16,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Gives the focus to the first control of a window, in tab order, that is
+// Gives the focus to the first control of a window's tab order that is
 // enabled and shown and takes the focus by Tab, as a window that opens does.
-void FocusFirstControl(QWidget* window);
+void FocusFirstControl(const QList<QWidget*>& tabOrder);
 
 class TDialogBase : public QDialog {
     Q_OBJECT
@@ -43,4 +44,7 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    QList<QWidget*> tabOrder_;
 };

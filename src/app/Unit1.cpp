@@ -87,7 +87,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 
     // The window opens with the focus on its first usable button ("среда" at
     // start, as "start" and "step" are disabled then).
-    FocusFirstControl(this);
+    FocusFirstControl({BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8});
 
     FormCreate();
 }
