@@ -271,21 +271,65 @@ private slots:
         QCOMPARE(decay, shown);
     }
 
-    void thresholdIsUsedAsTypedAndShownRounded()
+    void untouchedRealsKeepEveryDecimal_data()
     {
-        RunDialog(&TForm1::N5Click, [](QDialog* w) {
-            SetText(w, "Edit6", "2.3456");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("threshold rounded up") << "Edit6" << "2.3456" << 2.3456 << " 2.346";
+        QTest::newRow("threshold rounded down") << "Edit6" << "1.0005" << 1.0005 << " 1.000";
+        QTest::newRow("decay") << "Edit7" << "-0.12345" << -0.12345 << "-0.123";
+    }
+
+    // The next opening shows three decimals; confirming another change, even
+    // after a failed try, leaves the untouched real as it was.
+    void untouchedRealsKeepEveryDecimal()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        double& parameter = edit == "Edit6" ? Threshold : ActivatorDecay;
+        RunDialog(&TForm1::N5Click, [&](QDialog* w) {
+            SetText(w, qPrintable(edit), typed);
             Click(w, "Button1");
         });
-        QCOMPARE(Threshold, 2.3456);
-        QString shown;
+        QCOMPARE(parameter, value);
+
+        QString seen;
         const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
-            shown = w->findChild<QLineEdit*>("Edit6")->text();
+            seen = w->findChild<QLineEdit*>(edit)->text();
+            SetText(w, "Edit1", "0");
+            Click(w, "Button1");
+            SetText(w, "Edit1", "40");
             Click(w, "Button1");
         });
         QVERIFY(run.ClosedByButton);
-        QCOMPARE(shown, QString(" 2.346"));
-        QCOMPARE(Threshold, 2.346);
+        QCOMPARE(run.Messages, QStringList{"неверен размер по x"});
+        QCOMPARE(seen, shown);
+        QCOMPARE(MaxX, 40);
+        QVERIFY2(parameter == value, qPrintable(QString::number(parameter, 'g', 17)));  // exactly
+    }
+
+    // A field the user has typed into is read as written, even when the
+    // typing gave back the text that was shown.
+    void retypedRealIsReadAsWritten()
+    {
+        RunDialog(&TForm1::N5Click, [](QDialog* w) {
+            SetText(w, "Edit6", "1.0005");
+            Click(w, "Button1");
+        });
+        const DialogRun run = RunDialog(&TForm1::N5Click, [](QDialog* w) {
+            auto* edit = w->findChild<QLineEdit*>("Edit6");
+            QCOMPARE(edit->text(), QString(" 1.000"));
+            edit->selectAll();
+            QTest::keyClicks(edit, " 1.000");
+            QCOMPARE(edit->text(), QString(" 1.000"));
+            Click(w, "Button1");
+        });
+        QVERIFY(run.ClosedByButton);
+        QCOMPARE(Threshold, 1.0);
     }
 
     void allParametersTakenOver()
