@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTextBrowser>
+#include <QTextFrame>
 #include <QUrl>
 
 #include <algorithm>
@@ -17,9 +18,41 @@
 TColor clBtnFace() { return QApplication::palette().color(QPalette::Button).rgb(); }
 
 namespace {
+
+// The help viewer. The document ends with blank room a window high, so that
+// every topic, the last one too, can open with its heading at the top of the
+// window and nothing of the topic before it above.
+class THelpViewer : public QTextBrowser {
+public:
+    void ShowTopic(const QString& topic)
+    {
+        PadEnd();
+        scrollToAnchor(topic);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTextBrowser::resizeEvent(event);
+        PadEnd();
+    }
+
+private:
+    void PadEnd()
+    {
+        QTextFrame* root = document()->rootFrame();
+        QTextFrameFormat format = root->frameFormat();
+        const int room = viewport()->height();
+        if (format.bottomMargin() != room) {
+            format.setBottomMargin(room);
+            root->setFrameFormat(format);
+        }
+    }
+};
+
 QString title;
 QString helpFile;
-QPointer<QTextBrowser> helpViewer;
+QPointer<THelpViewer> helpViewer;
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
@@ -53,7 +86,7 @@ bool HelpCommand(const QString& topic)
         return false;
 
     if (!helpViewer) {
-        helpViewer = new QTextBrowser;
+        helpViewer = new THelpViewer;
         helpViewer->setObjectName("HelpViewer");
         helpViewer->setAccessibleName(QStringLiteral("Справка"));
         // The help window alone does not keep the program running.
@@ -67,6 +100,8 @@ bool HelpCommand(const QString& topic)
     helpViewer->show();
     helpViewer->raise();
     helpViewer->activateWindow();
+    // Shown, the viewer knows its height and how much room to leave.
+    helpViewer->ShowTopic(topic);
     return true;
 }
 
