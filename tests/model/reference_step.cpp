@@ -29,7 +29,7 @@ void ReferenceStep()
                     } else if (Grid[k][l].Phase >= 1 && Grid[k][l].Phase <= ExcitationTime) {
                         s = s + 1.0;
                     }
-                    if (std::isinf(s))
+                    if (!std::isfinite(s))
                         throw EOverflow();
                 }
             }

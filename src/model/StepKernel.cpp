@@ -1,0 +1,315 @@
+// The inner passes of the step, vectorised with Highway and compiled once per
+// instruction set (this file is included again for each of them).
+//
+// Per column the phases are pulled out of the cells into bytes, and the
+// neighbour counts and next phases are worked out on bytes, a whole vector of
+// rows at a time. The sums are then formed on doubles, a few rows at a time,
+// in the order the rule visits the block: the own term, plus the k excited
+// neighbours before the point (one addition, exact since k <= 4), then 1.0
+// for each of the m after it, each addition rounded on its own and chosen per
+// lane by a select, never by adding 0.0 (which would turn -0.0 into +0.0).
+// No fused multiply-add: Mul and Add are separate and the model is built with
+// -ffp-contract=off.
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "StepKernel.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "Medium.h"
+#include "StepKernel.h"
+
+#include <cmath>
+#include <cstring>
+
+#ifndef WR_STEP_KERNEL_SHARED
+#define WR_STEP_KERNEL_SHARED
+namespace wr_step {
+
+// Room for a column of rows plus the widest byte vector read past its end.
+constexpr int kMaxByteLanes = 64;
+constexpr int kRows = GridCapacity + 3 * kMaxByteLanes;
+
+// One column as the neighbours see it. Excited and Triple are shifted down by
+// one row (index y + 1 holds row y) so that rows -1 and MaxY + 1 read as 0.
+struct TColumnRows {
+    alignas(64) std::uint8_t Phase[kRows];
+    alignas(64) std::uint8_t Excited[kRows];  // 1 when row y - 1 is excited
+    alignas(64) std::uint8_t Triple[kRows];   // excited among rows y - 1, y, y + 1 (index y)
+};
+
+// What the byte pass hands to the double pass, per row of the current column.
+// Kind: 0 pacemaker, 2 ordinary, 3 ordinary at rest that fires on its sum.
+struct TScratch {
+    TColumnRows Columns[3];
+    TColumnRows Empty;  // the columns beyond either edge: nothing excited
+    alignas(64) std::uint8_t Pace[kRows];
+    alignas(64) std::uint8_t Before[kRows];  // k: excited neighbours visited before the point
+    alignas(64) std::uint8_t After[kRows];   // m: excited neighbours visited after it
+    alignas(64) std::uint8_t Next[kRows];    // next phase, unless it fires
+    alignas(64) std::uint8_t Kind[kRows];
+};
+
+extern TScratch Scratch;
+extern std::int64_t LastTarget;
+
+}  // namespace wr_step
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace wr_step {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+using D8 = hn::CappedTag<std::uint8_t, kMaxByteLanes>;
+using DU = hn::CappedTag<std::uint64_t, 8>;
+using DF = hn::Rebind<double, DU>;
+
+// The cells of a column read as 64-bit words: activator, then the word that
+// holds the phase in its lowest byte (the rest is padding).
+inline const std::uint64_t* Words(const TCell* c) { return reinterpret_cast<const std::uint64_t*>(c); }
+inline std::uint64_t* Words(TCell* c) { return reinterpret_cast<std::uint64_t*>(c); }
+
+void FillColumn(TColumnRows& c, int x, int rows, const TStepRule& rule)
+{
+    const DU du;
+    const hn::Rebind<std::uint8_t, DU> dq;
+    const int nu = static_cast<int>(hn::Lanes(du));
+    const TCell* g = Grid[x];
+    int y = 0;
+    for (; y + nu <= rows; y += nu) {
+        hn::Vec<DU> activator, word;
+        hn::LoadInterleaved2(du, Words(g + y), activator, word);
+        hn::StoreU(hn::TruncateTo(dq, word), dq, c.Phase + y);
+    }
+    for (; y < rows; ++y)
+        c.Phase[y] = g[y].Phase;
+
+    const D8 d8;
+    const int n8 = static_cast<int>(hn::Lanes(d8));
+    const auto one = hn::Set(d8, 1);
+    const auto zero = hn::Zero(d8);
+    const auto excitedBelow = hn::Set(d8, rule.ExcitedBelow);
+    for (y = 0; y < rows; y += n8) {
+        const auto f = hn::LoadU(d8, c.Phase + y);
+        const auto excited = hn::SaturatedSub(excitedBelow, hn::Sub(f, one)) != zero;
+        hn::StoreU(hn::IfThenElseZero(excited, one), d8, c.Excited + 1 + y);
+    }
+    // The last vector wrote past the column from stale phases: rows below it are not excited.
+    std::memset(c.Excited + rows + 1, 0, kMaxByteLanes);
+    for (y = 0; y < rows; y += n8) {
+        const auto sum = hn::Add(hn::Add(hn::LoadU(d8, c.Excited + y), hn::LoadU(d8, c.Excited + y + 1)),
+                                 hn::LoadU(d8, c.Excited + y + 2));
+        hn::StoreU(sum, d8, c.Triple + y);
+    }
+}
+
+// Neighbour counts, next phases and kinds of column x, on bytes.
+void ClassifyRows(const TColumnRows& prev, const TColumnRows& cur, const TColumnRows& next, int x, int rows,
+                  const TStepRule& rule)
+{
+    TScratch& s = Scratch;
+    std::memcpy(s.Pace, Pacemakers[x], static_cast<std::size_t>(rows));
+    const D8 d8;
+    const int n8 = static_cast<int>(hn::Lanes(d8));
+    const auto zero = hn::Zero(d8);
+    const auto one = hn::Set(d8, 1);
+    const auto two = hn::Set(d8, 2);
+    const auto advanceBelow = hn::Set(d8, rule.AdvanceBelow);
+    const auto restart = hn::Set(d8, rule.RestartPhase);
+    const auto hasRestart = hn::Set(d8, rule.HasRestart ? 0xFF : 0) != zero;
+    const auto canFire = hn::Set(d8, rule.RestCanFire ? 0xFF : 0) != zero;
+    for (int y = 0; y < rows; y += n8) {
+        const auto f = hn::LoadU(d8, cur.Phase + y);
+        const auto period = hn::LoadU(d8, s.Pace + y);
+        // The block is visited column by column, each top to bottom.
+        const auto before = hn::Add(hn::LoadU(d8, prev.Triple + y), hn::LoadU(d8, cur.Excited + y));
+        const auto after = hn::Add(hn::LoadU(d8, cur.Excited + y + 2), hn::LoadU(d8, next.Triple + y));
+
+        const auto ordinary = period == zero;
+        const auto advances = hn::SaturatedSub(advanceBelow, hn::Sub(f, one)) != zero;  // 1 <= f < cycle
+        const auto restarts = hn::And(f == restart, hasRestart);                       // f = cycle
+        // No rule applies beyond the cycle: the point keeps its phase.
+        const auto ordinaryNext = hn::IfThenElse(advances, hn::Add(f, one), hn::IfThenZeroElse(restarts, f));
+        // A pacemaker moves on while f + 1 is below its period (f = 255 never is).
+        const auto f1 = hn::SaturatedAdd(f, one);
+        const auto pacemakerNext = hn::IfThenElseZero(hn::SaturatedSub(period, f1) != zero, f1);
+        const auto fires = hn::And(hn::And(ordinary, f == zero), canFire);
+        const auto kind = hn::Add(hn::IfThenElseZero(ordinary, two), hn::IfThenElseZero(fires, one));
+
+        hn::StoreU(before, d8, s.Before + y);
+        hn::StoreU(after, d8, s.After + y);
+        hn::StoreU(hn::IfThenElse(ordinary, ordinaryNext, pacemakerNext), d8, s.Next + y);
+        hn::StoreU(kind, d8, s.Kind + y);
+    }
+}
+
+// Rows y0..y1 - 1 of column x one at a time: the rows after the last full
+// vector, and a vector in which some sum is not finite, so that the points
+// before the failing one are written and it is not.
+void ComputeRowsOneByOne(int x, int y0, int y1, const TStepRule& rule)
+{
+    const TScratch& s = Scratch;
+    for (int y = y0; y < y1; ++y) {
+        TCell& n = NextGrid[x][y];
+        if (s.Kind[y] == 0) {
+            n.Phase = s.Next[y];
+        } else {
+            double sum = rule.Decay * Grid[x][y].Activator + static_cast<double>(s.Before[y]);
+            for (int i = 0; i < s.After[y]; ++i)
+                sum += 1.0;
+            if (!std::isfinite(sum))
+                throw EOverflow();
+            n.Activator = sum;
+            n.Phase = static_cast<std::uint8_t>(s.Next[y] | (s.Kind[y] == 3 && sum >= rule.Threshold ? 1 : 0));
+        }
+        if (rule.WriteGrid)
+            Grid[x][y] = n;
+    }
+}
+
+template <class D>
+hn::Vec<DF> BytesToDoubles(D /*d8*/, const std::uint8_t* p)
+{
+    const DF df;
+    const hn::Rebind<std::int32_t, DF> di;
+    return hn::PromoteTo(df, hn::PromoteTo(di, hn::LoadU(hn::Rebind<std::uint8_t, DF>(), p)));
+}
+
+void ComputeRows(int x, int rows, const TStepRule& rule)
+{
+    const TScratch& s = Scratch;
+    const DU du;
+    const DF df;
+    const hn::Rebind<std::uint8_t, DF> dq;
+    const hn::Rebind<std::uint32_t, DU> du32;
+    const int n = static_cast<int>(hn::Lanes(df));
+    const auto decay = hn::Set(df, rule.Decay);
+    const auto threshold = hn::Set(df, rule.Threshold);
+    const auto one = hn::Set(df, 1.0);
+    const auto two = hn::Set(df, 2.0);
+    const auto three = hn::Set(df, 3.0);
+    const auto huge = hn::Set(df, HUGE_VAL);
+    const auto fireBit = hn::Set(du, 1);
+    TCell* g = Grid[x];
+    TCell* next = NextGrid[x];
+    int y = 0;
+    for (; y + n <= rows; y += n) {
+        hn::Vec<DU> activatorBits, word;
+        hn::LoadInterleaved2(du, Words(g + y), activatorBits, word);
+        const auto own = hn::Mul(decay, hn::BitCast(df, activatorBits));
+        auto sum = hn::Add(own, BytesToDoubles(dq, s.Before + y));
+        const auto after = BytesToDoubles(dq, s.After + y);
+        // At most 4 neighbours come after the point (one in its own column, three in the next).
+        for (int j = 1; j <= 4; ++j)
+            sum = hn::IfThenElse(hn::Ge(after, hn::Set(df, j)), hn::Add(sum, one), sum);
+
+        const auto kind = BytesToDoubles(dq, s.Kind + y);
+        const auto ordinary = hn::Ge(kind, two);
+        if (!hn::AllFalse(df, hn::AndNot(hn::Lt(hn::Abs(sum), huge), ordinary))) {
+            ComputeRowsOneByOne(x, y, y + n, rule);  // throws at the failing point
+            continue;
+        }
+        const auto fires = hn::And(hn::Eq(kind, three), hn::Ge(sum, threshold));
+        const auto phase = hn::Or(hn::PromoteTo(du, hn::PromoteTo(du32, hn::LoadU(dq, s.Next + y))),
+                                  hn::IfThenElseZero(hn::RebindMask(du, fires), fireBit));
+        auto activator = hn::BitCast(du, sum);
+        if (!hn::AllTrue(df, ordinary)) {
+            // A pacemaker keeps the activator that NextGrid holds for it.
+            hn::Vec<DU> kept, keptWord;
+            hn::LoadInterleaved2(du, Words(next + y), kept, keptWord);
+            activator = hn::IfThenElse(hn::RebindMask(du, ordinary), activator, kept);
+        }
+        hn::StoreInterleaved2(activator, phase, du, Words(next + y));
+        if (rule.WriteGrid)
+            hn::StoreInterleaved2(activator, phase, du, Words(g + y));
+    }
+    ComputeRowsOneByOne(x, y, rows, rule);
+}
+
+void ComputeColumns(const TStepRule& rule)
+{
+    LastTarget = HWY_TARGET;
+    TScratch& s = Scratch;
+    const int columns = rule.LastX + 1;
+    const int rows = rule.LastY + 1;
+    TColumnRows* prev = &s.Empty;
+    TColumnRows* cur = &s.Columns[0];
+    TColumnRows* next = &s.Columns[1];
+    FillColumn(*cur, 0, rows, rule);
+    for (int x = 0; x < columns; ++x) {
+        if (x + 1 < columns)
+            FillColumn(*next, x + 1, rows, rule);
+        else
+            next = &s.Empty;
+        ClassifyRows(*prev, *cur, *next, x, rows, rule);
+        ComputeRows(x, rows, rule);
+        // The current column becomes the previous one; the old previous
+        // buffer takes the column after next.
+        TColumnRows* freed = prev == &s.Empty ? &s.Columns[2] : prev;
+        prev = cur;
+        cur = next;
+        next = freed;
+    }
+}
+
+bool ActivatorsFinite(int lastX, int lastY)
+{
+    LastTarget = HWY_TARGET;
+    const DU du;
+    const DF df;
+    const int n = static_cast<int>(hn::Lanes(du));
+    // Even words are activators, odd ones hold phases and padding.
+    const auto activators = hn::VecFromMask(du, hn::And(hn::Iota(du, 0), hn::Set(du, 1)) == hn::Zero(du));
+    // x - x is +0.0 for a finite x and NaN otherwise; OR the bits together.
+    auto bits = hn::Zero(du);
+    bool finite = true;
+    const int words = 2 * (lastY + 1);
+    for (int x = 0; x <= lastX; ++x) {
+        const std::uint64_t* w = Words(Grid[x]);
+        int i = 0;
+        for (; i + n <= words; i += n) {
+            const auto a = hn::BitCast(df, hn::And(hn::LoadU(du, w + i), activators));
+            bits = hn::Or(bits, hn::BitCast(du, hn::Sub(a, a)));
+        }
+        for (int y = i / 2; y <= lastY; ++y)
+            finite = finite && std::isfinite(Grid[x][y].Activator);
+    }
+    return finite && hn::AllTrue(du, bits == hn::Zero(du));
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace wr_step
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+#include "StepTargets.h"
+
+namespace wr_step {
+
+TScratch Scratch;
+std::int64_t LastTarget;
+
+HWY_EXPORT(ComputeColumns);
+HWY_EXPORT(ActivatorsFinite);
+
+void ComputeColumns(const TStepRule& rule) { HWY_DYNAMIC_DISPATCH(ComputeColumns)(rule); }
+bool ActivatorsFinite(int lastX, int lastY) { return HWY_DYNAMIC_DISPATCH(ActivatorsFinite)(lastX, lastY); }
+
+}  // namespace wr_step
+
+std::vector<std::int64_t> StepTargets()
+{
+    hwy::SetSupportedTargetsForTest(0);
+    std::vector<std::int64_t> targets;
+    for (std::int64_t t = hwy::SupportedTargets() & HWY_TARGETS; t != 0; t &= t - 1)
+        targets.push_back(t & -t);
+    return targets;
+}
+
+const char* StepTargetName(std::int64_t target) { return hwy::TargetName(target); }
+
+void UseStepTarget(std::int64_t target) { hwy::SetSupportedTargetsForTest(target); }
+
+std::int64_t LastStepTarget() { return wr_step::LastTarget; }
+#endif

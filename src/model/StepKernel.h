@@ -1,0 +1,32 @@
+// The inner passes of the step, built once per instruction set and chosen at
+// run time. Medium.cpp works out the rule and decides how Grid is written.
+#pragma once
+
+#include <cstdint>
+
+namespace wr_step {
+
+// The parameters of the rule, reduced to what the inner passes compare with.
+// Phases are compared in 8 bits: "f - 1 (wrapping) below L" is 1 <= f <= L.
+struct TStepRule {
+    int LastX;
+    int LastY;
+    double Decay;
+    double Threshold;
+    std::uint8_t ExcitedBelow;  // f counts as an excited neighbour when f - 1 < this
+    std::uint8_t AdvanceBelow;  // an ordinary point moves on to f + 1 when f - 1 < this
+    std::uint8_t RestartPhase;  // an ordinary point at this phase goes back to rest ...
+    bool HasRestart;            // ... when the cycle length is a phase at all (0..255)
+    bool RestCanFire;           // the cycle is not empty
+    bool WriteGrid;             // write each computed point into Grid as well as NextGrid
+};
+
+// Computes every point in use into NextGrid, in x-outer, y-inner order, and
+// into Grid too when the rule says so. Throws EOverflow at the first point
+// whose sum is not a finite number, after writing the points before it.
+void ComputeColumns(const TStepRule& rule);
+
+// Whether every activator of Grid in 0..lastX x 0..lastY is a finite number.
+bool ActivatorsFinite(int lastX, int lastY);
+
+}  // namespace wr_step
