@@ -28,26 +28,28 @@ namespace wr_step {
 
 // Room for a column of rows plus the widest byte vector read past its end.
 constexpr int kMaxByteLanes = 64;
-constexpr int kRows = GridCapacity + 3 * kMaxByteLanes;
+constexpr int kRows = GridCapacity + 2 * kMaxByteLanes + 3;
 
-// One column as the neighbours see it. Excited and Triple are shifted down by
-// one row (index y + 1 holds row y) so that rows -1 and MaxY + 1 read as 0.
+// One column on its way through the passes. Excited is shifted down by one
+// row (index y + 1 holds row y) so that rows -1 and MaxY + 1 read as 0.
+// The last five fields are what the byte pass hands to the double pass.
 struct TColumnRows {
     alignas(64) std::uint8_t Phase[kRows];
     alignas(64) std::uint8_t Excited[kRows];  // 1 when row y - 1 is excited
     alignas(64) std::uint8_t Triple[kRows];   // excited among rows y - 1, y, y + 1 (index y)
+    alignas(64) std::uint8_t Pace[kRows];     // the pacemaker periods
+    alignas(64) std::uint8_t Before[kRows];   // k: excited neighbours visited before the point
+    alignas(64) std::uint8_t After[kRows];    // m: excited neighbours visited after it
+    alignas(64) std::uint8_t Next[kRows];     // next phase, unless it fires
+    alignas(64) std::uint8_t Kind[kRows];     // 0 pacemaker, 2 ordinary, 3 ordinary at rest that fires on its sum
 };
 
-// What the byte pass hands to the double pass, per row of the current column.
-// Kind: 0 pacemaker, 2 ordinary, 3 ordinary at rest that fires on its sum.
+// The passes run a few columns apart (see ComputeColumns), so a column is
+// held from its phases being read out of Grid until it is computed.
+constexpr int kInFlight = 5;
 struct TScratch {
-    TColumnRows Columns[3];
+    TColumnRows Columns[kInFlight];
     TColumnRows Empty;  // the columns beyond either edge: nothing excited
-    alignas(64) std::uint8_t Pace[kRows];
-    alignas(64) std::uint8_t Before[kRows];  // k: excited neighbours visited before the point
-    alignas(64) std::uint8_t After[kRows];   // m: excited neighbours visited after it
-    alignas(64) std::uint8_t Next[kRows];    // next phase, unless it fires
-    alignas(64) std::uint8_t Kind[kRows];
 };
 
 extern TScratch Scratch;
@@ -70,34 +72,47 @@ using DF = hn::Rebind<double, DU>;
 inline const std::uint64_t* Words(const TCell* c) { return reinterpret_cast<const std::uint64_t*>(c); }
 inline std::uint64_t* Words(TCell* c) { return reinterpret_cast<std::uint64_t*>(c); }
 
-void FillColumn(TColumnRows& c, int x, int rows, const TStepRule& rule)
+// The phases of column x, out of its cells into bytes.
+void ExtractPhases(TColumnRows& c, int x, int rows)
 {
     const DU du;
     const hn::Rebind<std::uint8_t, DU> dq;
-    const int nu = static_cast<int>(hn::Lanes(du));
+    const int n = static_cast<int>(hn::Lanes(du));
     const TCell* g = Grid[x];
-    int y = 0;
-    for (; y + nu <= rows; y += nu) {
+    if (rows < n) {
+        for (int y = 0; y < rows; ++y)
+            c.Phase[y] = g[y].Phase;
+        return;
+    }
+    // The last vector ends at the last row, overlapping the one before.
+    for (int y = 0;; y += n) {
+        if (y > rows - n)
+            y = rows - n;
         hn::Vec<DU> activator, word;
         hn::LoadInterleaved2(du, Words(g + y), activator, word);
         hn::StoreU(hn::TruncateTo(dq, word), dq, c.Phase + y);
+        if (y == rows - n)
+            break;
     }
-    for (; y < rows; ++y)
-        c.Phase[y] = g[y].Phase;
+}
 
+// Which rows of a column are excited, and how many among each row and its
+// two vertical neighbours.
+void CountExcited(TColumnRows& c, int rows, const TStepRule& rule)
+{
     const D8 d8;
     const int n8 = static_cast<int>(hn::Lanes(d8));
     const auto one = hn::Set(d8, 1);
     const auto zero = hn::Zero(d8);
     const auto excitedBelow = hn::Set(d8, rule.ExcitedBelow);
-    for (y = 0; y < rows; y += n8) {
+    for (int y = 0; y < rows; y += n8) {
         const auto f = hn::LoadU(d8, c.Phase + y);
         const auto excited = hn::SaturatedSub(excitedBelow, hn::Sub(f, one)) != zero;
         hn::StoreU(hn::IfThenElseZero(excited, one), d8, c.Excited + 1 + y);
     }
     // The last vector wrote past the column from stale phases: rows below it are not excited.
     std::memset(c.Excited + rows + 1, 0, kMaxByteLanes);
-    for (y = 0; y < rows; y += n8) {
+    for (int y = 0; y < rows; y += n8) {
         const auto sum = hn::Add(hn::Add(hn::LoadU(d8, c.Excited + y), hn::LoadU(d8, c.Excited + y + 1)),
                                  hn::LoadU(d8, c.Excited + y + 2));
         hn::StoreU(sum, d8, c.Triple + y);
@@ -105,11 +120,10 @@ void FillColumn(TColumnRows& c, int x, int rows, const TStepRule& rule)
 }
 
 // Neighbour counts, next phases and kinds of column x, on bytes.
-void ClassifyRows(const TColumnRows& prev, const TColumnRows& cur, const TColumnRows& next, int x, int rows,
+void ClassifyRows(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& next, int x, int rows,
                   const TStepRule& rule)
 {
-    TScratch& s = Scratch;
-    std::memcpy(s.Pace, Pacemakers[x], static_cast<std::size_t>(rows));
+    std::memcpy(cur.Pace, Pacemakers[x], static_cast<std::size_t>(rows));
     const D8 d8;
     const int n8 = static_cast<int>(hn::Lanes(d8));
     const auto zero = hn::Zero(d8);
@@ -121,7 +135,7 @@ void ClassifyRows(const TColumnRows& prev, const TColumnRows& cur, const TColumn
     const auto canFire = hn::Set(d8, rule.RestCanFire ? 0xFF : 0) != zero;
     for (int y = 0; y < rows; y += n8) {
         const auto f = hn::LoadU(d8, cur.Phase + y);
-        const auto period = hn::LoadU(d8, s.Pace + y);
+        const auto period = hn::LoadU(d8, cur.Pace + y);
         // The block is visited column by column, each top to bottom.
         const auto before = hn::Add(hn::LoadU(d8, prev.Triple + y), hn::LoadU(d8, cur.Excited + y));
         const auto after = hn::Add(hn::LoadU(d8, cur.Excited + y + 2), hn::LoadU(d8, next.Triple + y));
@@ -137,53 +151,54 @@ void ClassifyRows(const TColumnRows& prev, const TColumnRows& cur, const TColumn
         const auto fires = hn::And(hn::And(ordinary, f == zero), canFire);
         const auto kind = hn::Add(hn::IfThenElseZero(ordinary, two), hn::IfThenElseZero(fires, one));
 
-        hn::StoreU(before, d8, s.Before + y);
-        hn::StoreU(after, d8, s.After + y);
-        hn::StoreU(hn::IfThenElse(ordinary, ordinaryNext, pacemakerNext), d8, s.Next + y);
-        hn::StoreU(kind, d8, s.Kind + y);
+        hn::StoreU(before, d8, cur.Before + y);
+        hn::StoreU(after, d8, cur.After + y);
+        hn::StoreU(hn::IfThenElse(ordinary, ordinaryNext, pacemakerNext), d8, cur.Next + y);
+        hn::StoreU(kind, d8, cur.Kind + y);
     }
 }
 
-// Rows y0..y1 - 1 of column x one at a time: the rows after the last full
+// Rows y0..y1 - 1 of column x one at a time: a column shorter than a
 // vector, and a vector in which some sum is not finite, so that the points
 // before the failing one are written and it is not.
-void ComputeRowsOneByOne(int x, int y0, int y1, const TStepRule& rule)
+void ComputeRowsOneByOne(const TColumnRows& c, int x, int y0, int y1, const TStepRule& rule)
 {
-    const TScratch& s = Scratch;
     for (int y = y0; y < y1; ++y) {
         TCell& n = NextGrid[x][y];
-        if (s.Kind[y] == 0) {
-            n.Phase = s.Next[y];
+        if (c.Kind[y] == 0) {
+            n.Phase = c.Next[y];
         } else {
-            double sum = rule.Decay * Grid[x][y].Activator + static_cast<double>(s.Before[y]);
-            for (int i = 0; i < s.After[y]; ++i)
+            double sum = rule.Decay * Grid[x][y].Activator + static_cast<double>(c.Before[y]);
+            for (int i = 0; i < c.After[y]; ++i)
                 sum += 1.0;
             if (!std::isfinite(sum))
                 throw EOverflow();
             n.Activator = sum;
-            n.Phase = static_cast<std::uint8_t>(s.Next[y] | (s.Kind[y] == 3 && sum >= rule.Threshold ? 1 : 0));
+            n.Phase = static_cast<std::uint8_t>(c.Next[y] | (c.Kind[y] == 3 && sum >= rule.Threshold ? 1 : 0));
         }
         if (rule.WriteGrid)
             Grid[x][y] = n;
     }
 }
 
-template <class D>
-hn::Vec<DF> BytesToDoubles(D /*d8*/, const std::uint8_t* p)
+hn::Vec<DF> BytesToDoubles(const std::uint8_t* p)
 {
     const DF df;
     const hn::Rebind<std::int32_t, DF> di;
     return hn::PromoteTo(df, hn::PromoteTo(di, hn::LoadU(hn::Rebind<std::uint8_t, DF>(), p)));
 }
 
-void ComputeRows(int x, int rows, const TStepRule& rule)
+void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
 {
-    const TScratch& s = Scratch;
     const DU du;
     const DF df;
     const hn::Rebind<std::uint8_t, DF> dq;
     const hn::Rebind<std::uint32_t, DU> du32;
     const int n = static_cast<int>(hn::Lanes(df));
+    if (rows < n) {
+        ComputeRowsOneByOne(c, x, 0, rows, rule);
+        return;
+    }
     const auto decay = hn::Set(df, rule.Decay);
     const auto threshold = hn::Set(df, rule.Threshold);
     const auto one = hn::Set(df, 1.0);
@@ -193,25 +208,36 @@ void ComputeRows(int x, int rows, const TStepRule& rule)
     const auto fireBit = hn::Set(du, 1);
     TCell* g = Grid[x];
     TCell* next = NextGrid[x];
-    int y = 0;
-    for (; y + n <= rows; y += n) {
+
+    // The last vector ends at the last row, overlapping the one before; it
+    // reads its activators now, before the one before may write Grid.
+    const int full = rows - rows % n;
+    hn::Vec<DU> lastActivators, lastWords;
+    hn::LoadInterleaved2(du, Words(g + rows - n), lastActivators, lastWords);
+
+    for (int y = 0;; y += n) {
         hn::Vec<DU> activatorBits, word;
-        hn::LoadInterleaved2(du, Words(g + y), activatorBits, word);
+        if (y < full)
+            hn::LoadInterleaved2(du, Words(g + y), activatorBits, word);
+        else if (y == full && full < rows)
+            y = rows - n, activatorBits = lastActivators;
+        else
+            break;
         const auto own = hn::Mul(decay, hn::BitCast(df, activatorBits));
-        auto sum = hn::Add(own, BytesToDoubles(dq, s.Before + y));
-        const auto after = BytesToDoubles(dq, s.After + y);
+        auto sum = hn::Add(own, BytesToDoubles(c.Before + y));
+        const auto after = BytesToDoubles(c.After + y);
         // At most 4 neighbours come after the point (one in its own column, three in the next).
         for (int j = 1; j <= 4; ++j)
             sum = hn::IfThenElse(hn::Ge(after, hn::Set(df, j)), hn::Add(sum, one), sum);
 
-        const auto kind = BytesToDoubles(dq, s.Kind + y);
+        const auto kind = BytesToDoubles(c.Kind + y);
         const auto ordinary = hn::Ge(kind, two);
         if (!hn::AllFalse(df, hn::AndNot(hn::Lt(hn::Abs(sum), huge), ordinary))) {
-            ComputeRowsOneByOne(x, y, y + n, rule);  // throws at the failing point
-            continue;
+            // Throws at the failing point; the rows before it in this vector are written first.
+            ComputeRowsOneByOne(c, x, y < full ? y : full, rows, rule);
         }
         const auto fires = hn::And(hn::Eq(kind, three), hn::Ge(sum, threshold));
-        const auto phase = hn::Or(hn::PromoteTo(du, hn::PromoteTo(du32, hn::LoadU(dq, s.Next + y))),
+        const auto phase = hn::Or(hn::PromoteTo(du, hn::PromoteTo(du32, hn::LoadU(dq, c.Next + y))),
                                   hn::IfThenElseZero(hn::RebindMask(du, fires), fireBit));
         auto activator = hn::BitCast(du, sum);
         if (!hn::AllTrue(df, ordinary)) {
@@ -223,8 +249,9 @@ void ComputeRows(int x, int rows, const TStepRule& rule)
         hn::StoreInterleaved2(activator, phase, du, Words(next + y));
         if (rule.WriteGrid)
             hn::StoreInterleaved2(activator, phase, du, Words(g + y));
+        if (y == rows - n)
+            break;
     }
-    ComputeRowsOneByOne(x, y, rows, rule);
 }
 
 void ComputeColumns(const TStepRule& rule)
@@ -233,23 +260,23 @@ void ComputeColumns(const TStepRule& rule)
     TScratch& s = Scratch;
     const int columns = rule.LastX + 1;
     const int rows = rule.LastY + 1;
-    TColumnRows* prev = &s.Empty;
-    TColumnRows* cur = &s.Columns[0];
-    TColumnRows* next = &s.Columns[1];
-    FillColumn(*cur, 0, rows, rule);
+    auto at = [&](int x) -> TColumnRows& { return x < 0 || x >= columns ? s.Empty : s.Columns[x % kInFlight]; };
+    // Each pass reads what an earlier one wrote a whole column before, so
+    // that no load waits for a store that has just been issued: column x is
+    // computed while x + 1 is classified, x + 3 counted and x + 4 read.
+    for (int x = 0; x < 4 && x < columns; ++x)
+        ExtractPhases(at(x), x, rows);
+    for (int x = 0; x < 3 && x < columns; ++x)
+        CountExcited(at(x), rows, rule);
+    ClassifyRows(at(-1), at(0), at(1), 0, rows, rule);
     for (int x = 0; x < columns; ++x) {
+        if (x + 4 < columns)
+            ExtractPhases(at(x + 4), x + 4, rows);
+        if (x + 3 < columns)
+            CountExcited(at(x + 3), rows, rule);
         if (x + 1 < columns)
-            FillColumn(*next, x + 1, rows, rule);
-        else
-            next = &s.Empty;
-        ClassifyRows(*prev, *cur, *next, x, rows, rule);
-        ComputeRows(x, rows, rule);
-        // The current column becomes the previous one; the old previous
-        // buffer takes the column after next.
-        TColumnRows* freed = prev == &s.Empty ? &s.Columns[2] : prev;
-        prev = cur;
-        cur = next;
-        next = freed;
+            ClassifyRows(at(x), at(x + 1), at(x + 2), x + 1, rows, rule);
+        ComputeRows(at(x), x, rows, rule);
     }
 }
 
@@ -259,23 +286,30 @@ bool ActivatorsFinite(int lastX, int lastY)
     const DU du;
     const DF df;
     const int n = static_cast<int>(hn::Lanes(du));
+    const int words = 2 * (lastY + 1);
+    if (words < n) {
+        for (int x = 0; x <= lastX; ++x)
+            for (int y = 0; y <= lastY; ++y)
+                if (!std::isfinite(Grid[x][y].Activator))
+                    return false;
+        return true;
+    }
     // Even words are activators, odd ones hold phases and padding.
     const auto activators = hn::VecFromMask(du, hn::And(hn::Iota(du, 0), hn::Set(du, 1)) == hn::Zero(du));
     // x - x is +0.0 for a finite x and NaN otherwise; OR the bits together.
     auto bits = hn::Zero(du);
-    bool finite = true;
-    const int words = 2 * (lastY + 1);
     for (int x = 0; x <= lastX; ++x) {
         const std::uint64_t* w = Words(Grid[x]);
-        int i = 0;
-        for (; i + n <= words; i += n) {
+        for (int i = 0;; i += n) {
+            if (i > words - n)
+                i = words - n;  // the last vector overlaps the one before
             const auto a = hn::BitCast(df, hn::And(hn::LoadU(du, w + i), activators));
             bits = hn::Or(bits, hn::BitCast(du, hn::Sub(a, a)));
+            if (i == words - n)
+                break;
         }
-        for (int y = i / 2; y <= lastY; ++y)
-            finite = finite && std::isfinite(Grid[x][y].Activator);
     }
-    return finite && hn::AllTrue(du, bits == hn::Zero(du));
+    return hn::AllTrue(du, bits == hn::Zero(du));
 }
 
 }  // namespace HWY_NAMESPACE
