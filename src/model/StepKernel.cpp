@@ -287,7 +287,7 @@ bool ActivatorsFinite(int lastX, int lastY)
     const DF df;
     const int n = static_cast<int>(hn::Lanes(du));
     const int words = 2 * (lastY + 1);
-    if (words < n) {
+    if (words < n || n % 2 != 0) {  // one lane: no vector holds a whole cell
         for (int x = 0; x <= lastX; ++x)
             for (int y = 0; y <= lastY; ++y)
                 if (!std::isfinite(Grid[x][y].Activator))

@@ -1,11 +1,17 @@
 #include "Medium.h"
 #include "reference_step.h"
+#include "StepTargets.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -293,92 +299,176 @@ TEST_F(Step, NegativeAndOversizedBounds)
     EXPECT_EQ(Grid[500][500].Activator, 3.0);
 }
 
-// The fast step against the one written straight from the rule, on random
-// states and parameters, bit for bit over both grids.
-TEST(StepDifferential, MatchesReferenceOnRandomMedia)
+// A non-finite activator already in Grid makes the sum of its point fail
+// however small the decay; the points computed before it must not have
+// reached Grid.
+TEST_F(Step, NonFiniteActivatorInGridLeavesTheMediumAsItWas)
 {
-    std::mt19937 rng(20261216);
+    const double values[] = {HUGE_VAL, -HUGE_VAL, std::nan("")};
+    const double decays[] = {0.5, 0.0, -1.0};
+    for (double value : values)
+        for (double decay : decays) {
+            ResetMedium();
+            ActivatorDecay = decay;
+            Excite({{5, 5}, {30, 40}});
+            Grid[12][7].Activator = 3.5;
+            Grid[20][30].Activator = value;
+            // Beyond the medium in use, and at a pacemaker, it is never summed.
+            Grid[3][MaxY + 1].Activator = value;
+            Pacemakers[2][2] = 4;
+            Grid[2][2].Activator = value;
+            const std::vector<TCell> before(&Grid[0][0], &Grid[0][0] + GridCapacity * GridCapacity);
+            StepCount = 3;
+            EXPECT_THROW(StepMedium(), EOverflow) << value << " " << decay;
+            EXPECT_EQ(StepCount, 3);
+            for (int x = 0; x < GridCapacity; ++x)
+                for (int y = 0; y < GridCapacity; ++y)
+                    ASSERT_EQ(std::memcmp(&Grid[x][y], &before[x * GridCapacity + y], sizeof(TCell)), 0)
+                        << x << "," << y << " value " << value << " decay " << decay;
+            // The points before the failing one were computed into NextGrid.
+            EXPECT_EQ(NextGrid[5][5].Phase, 2);
+            EXPECT_EQ(NextGrid[12][7].Activator, 3.5 * decay);
+            EXPECT_EQ(NextGrid[20][29].Activator, 0.0);
+            EXPECT_EQ(NextGrid[30][40].Phase, 0);
+        }
+}
+
+// The step on every instruction set this processor can run, against the
+// step written straight from the rule, on random states and parameters: both
+// grids field by field (activators bit for bit), the step count and whether
+// the step failed.
+class StepDifferential : public ::testing::Test {
+protected:
+    void TearDown() override { UseStepTarget(0); }
+};
+
+TEST_F(StepDifferential, EveryTargetMatchesTheReference)
+{
+    const std::vector<std::int64_t> targets = StepTargets();
+    ASSERT_FALSE(targets.empty());
+    std::string names;
+    for (std::int64_t t : targets)
+        names += std::string(" ") + StepTargetName(t);
+    std::printf("[ targets  ]%s\n", names.c_str());
+    RecordProperty("targets", names);
+
+    std::mt19937 rng(20261217);
     auto uni = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto real = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto pick = [&](auto const& table) { return table[uni(0, static_cast<int>(std::size(table)) - 1)]; };
 
-    static TCell savedGrid[GridCapacity][GridCapacity];
-    static TCell savedNext[GridCapacity][GridCapacity];
-    static TCell fastGrid[GridCapacity][GridCapacity];
-    static TCell fastNext[GridCapacity][GridCapacity];
+    static TCell initialGrid[GridCapacity][GridCapacity], initialNext[GridCapacity][GridCapacity];
+    static TCell savedGrid[GridCapacity][GridCapacity], savedNext[GridCapacity][GridCapacity];
+    static TCell refGrid[GridCapacity][GridCapacity], refNext[GridCapacity][GridCapacity];
 
-    auto sameCells = [](const TCell (&a)[GridCapacity][GridCapacity], const TCell (&b)[GridCapacity][GridCapacity]) {
-        for (int x = 0; x < GridCapacity; ++x)
+    auto sameCells = [](const TCell (&a)[GridCapacity][GridCapacity], const TCell (&b)[GridCapacity][GridCapacity],
+                        int x0, int x1, const char* what) {
+        for (int x = x0; x <= x1; ++x)
             for (int y = 0; y < GridCapacity; ++y)
                 if (a[x][y].Phase != b[x][y].Phase ||
                     std::bit_cast<std::uint64_t>(a[x][y].Activator) != std::bit_cast<std::uint64_t>(b[x][y].Activator)) {
-                    ADD_FAILURE() << "differs at " << x << "," << y << ": phase " << int(a[x][y].Phase) << " vs "
-                                  << int(b[x][y].Phase) << ", activator " << a[x][y].Activator << " vs "
+                    ADD_FAILURE() << what << " differs at " << x << "," << y << ": phase " << int(a[x][y].Phase)
+                                  << " vs " << int(b[x][y].Phase) << ", activator " << a[x][y].Activator << " vs "
                                   << b[x][y].Activator;
                     return false;
                 }
         return true;
     };
+    // Columns 0..last of both grids, all rows: the medium in use and what lies around it.
+    auto copyColumns = [](TCell (&to)[GridCapacity][GridCapacity], const TCell (&from)[GridCapacity][GridCapacity],
+                          int last) { std::memcpy(to, from, sizeof(TCell) * GridCapacity * (last + 1)); };
 
-    int overflows = 0;
-    for (int trial = 0; trial < 60; ++trial) {
+    const int sizes[] = {-1, 0, 1, 2, 3, 4, 5, 7, 8, 9, 15, 16, 17, 31, 32, 33, 50, 63, 64, 65, 66, 127, 128, 600};
+    const double decays[] = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 0.25, 1.5};
+    const double thresholds[] = {0.0, -0.0, 1.0, 2.0, 3.0, 8.0, -1.0, 2.5};
+    const std::int32_t oddTimes[] = {-3, 0, 255, 256, 300, INT32_MAX, INT32_MIN, INT32_MAX - 2};
+
+    int overflows = 0, nonFiniteFailures = 0, fastSteps = 0;
+    for (int trial = 0; trial < 48; ++trial) {
         ResetMedium();
-        MaxX = trial == 0 ? 500 : uni(0, 40);
-        MaxY = trial == 0 ? 500 : uni(0, 40);
-        ExcitationTime = uni(0, 5) == 0 ? uni(-3, 300) : uni(0, 6);
-        RefractoryTime = uni(0, 5) == 0 ? uni(-3, 300) : uni(0, 8);
-        const double thresholds[] = {0.0, 1.0, 2.0, 3.0, 8.0, -1.0};
-        Threshold = uni(0, 1) ? thresholds[uni(0, 5)] : real(-2.0, 9.0);
-        const double decays[] = {0.0, -0.0, 0.5, -0.5, 1.0, 1.5};
-        ActivatorDecay = uni(0, 1) ? decays[uni(0, 5)] : real(-1.2, 1.2);
-        const bool huge = trial % 10 == 9;
-        if (huge)
-            ActivatorDecay = 1.7;
+        const bool big = trial == 0;
+        MaxX = big ? 500 : uni(0, 3) == 0 ? pick(sizes) : uni(0, 40);
+        MaxY = big ? 500 : uni(0, 3) == 0 ? pick(sizes) : uni(0, 40);
+        ExcitationTime = uni(0, 4) == 0 ? pick(oddTimes) : uni(0, 6);
+        RefractoryTime = uni(0, 4) == 0 ? pick(oddTimes) : uni(0, 8);
+        Threshold = uni(0, 1) ? pick(thresholds) : real(-2.0, 9.0);
+        ActivatorDecay = uni(0, 1) ? pick(decays) : real(-1.2, 1.2);
+        const bool growing = trial % 8 == 7;    // sums grow until they overflow
+        const bool nonFinite = trial % 8 == 3;  // inf or NaN already in Grid
+        if (growing)
+            ActivatorDecay = uni(0, 1) ? 1.7 : -1.7;
         for (int x = 0; x < GridCapacity; ++x)
             for (int y = 0; y < GridCapacity; ++y) {
                 TCell& c = Grid[x][y];
                 c.Phase = static_cast<std::uint8_t>(uni(0, 3) == 0 ? uni(0, 255) : uni(0, 9));
                 c.Activator = uni(0, 3) == 0 ? -0.0 : real(-4.0, 12.0);
-                if (huge && uni(0, 200) == 0)
-                    c.Activator = 1e308;
+                if (growing && uni(0, 200) == 0)
+                    c.Activator = uni(0, 1) ? 1e308 : -1e308;
+                if (nonFinite && uni(0, 3000) == 0)
+                    c.Activator = pick(std::array{HUGE_VAL, -HUGE_VAL, std::nan("")});
                 Pacemakers[x][y] = static_cast<std::uint8_t>(uni(0, 9) == 0 ? uni(1, 12) : 0);
                 NextGrid[x][y] = {real(-1.0, 1.0), static_cast<std::uint8_t>(uni(0, 255))};
             }
+        const bool inUse = MaxX >= 0 && MaxY >= 0;
+        if (nonFinite && inUse)
+            for (int i = 0; i < 2; ++i)
+                Grid[uni(0, std::min(MaxX, 500))][uni(0, std::min(MaxY, 500))].Activator =
+                    pick(std::array{HUGE_VAL, -HUGE_VAL, std::nan("")});
+        std::memcpy(initialGrid, Grid, sizeof Grid);
+        std::memcpy(initialNext, NextGrid, sizeof NextGrid);
+        const int last = std::clamp(MaxX + 1, 0, GridCapacity - 1);
 
-        for (int step = 0; step < (trial == 0 ? 3 : 25); ++step) {
-            std::memcpy(savedGrid, Grid, sizeof Grid);
-            std::memcpy(savedNext, NextGrid, sizeof NextGrid);
+        for (int step = 0; step < (big ? 3 : 10); ++step) {
+            copyColumns(savedGrid, Grid, last);
+            copyColumns(savedNext, NextGrid, last);
             const std::int32_t count = StepCount;
-
-            bool fastThrew = false;
-            try {
-                StepMedium();
-            } catch (const EOverflow&) {
-                fastThrew = true;
-            }
-            std::memcpy(fastGrid, Grid, sizeof Grid);
-            std::memcpy(fastNext, NextGrid, sizeof NextGrid);
-            const std::int32_t fastCount = StepCount;
-
-            std::memcpy(Grid, savedGrid, sizeof Grid);
-            std::memcpy(NextGrid, savedNext, sizeof NextGrid);
-            StepCount = count;
             bool referenceThrew = false;
             try {
                 ReferenceStep();
             } catch (const EOverflow&) {
                 referenceThrew = true;
             }
-            ASSERT_EQ(fastThrew, referenceThrew) << "trial " << trial << " step " << step;
-            ASSERT_EQ(fastCount, StepCount);
-            ASSERT_TRUE(sameCells(fastGrid, Grid)) << "Grid, trial " << trial << " step " << step;
-            ASSERT_TRUE(sameCells(fastNext, NextGrid)) << "NextGrid, trial " << trial << " step " << step;
-            if (fastThrew) {
+            copyColumns(refGrid, Grid, last);
+            copyColumns(refNext, NextGrid, last);
+            const std::int32_t referenceCount = StepCount;
+
+            for (std::int64_t target : targets) {
+                copyColumns(Grid, savedGrid, last);
+                copyColumns(NextGrid, savedNext, last);
+                StepCount = count;
+                UseStepTarget(target);
+                bool threw = false;
+                try {
+                    StepMedium();
+                } catch (const EOverflow&) {
+                    threw = true;
+                }
+                const std::string where = std::string(StepTargetName(target)) + ", trial " + std::to_string(trial) +
+                                          ", step " + std::to_string(step);
+                if (inUse) {
+                    ASSERT_EQ(LastStepTarget(), target) << where;
+                }
+                ASSERT_EQ(threw, referenceThrew) << where;
+                ASSERT_EQ(StepCount, referenceCount) << where;
+                ASSERT_TRUE(sameCells(Grid, refGrid, 0, last, "Grid")) << where;
+                ASSERT_TRUE(sameCells(NextGrid, refNext, 0, last, "NextGrid")) << where;
+            }
+            fastSteps += !referenceThrew && inUse && std::fabs(ActivatorDecay) <= 1.0;
+            if (referenceThrew) {
                 ++overflows;
+                nonFiniteFailures += nonFinite;
                 break;
             }
         }
+        // No step of any target wrote beyond the medium's next column.
+        if (last + 1 < GridCapacity) {
+            ASSERT_TRUE(sameCells(Grid, initialGrid, last + 1, GridCapacity - 1, "Grid beyond")) << trial;
+            ASSERT_TRUE(sameCells(NextGrid, initialNext, last + 1, GridCapacity - 1, "NextGrid beyond")) << trial;
+        }
     }
-    EXPECT_GT(overflows, 0) << "the random states never reached the overflow path";
+    EXPECT_GT(overflows, nonFiniteFailures) << "the sums never overflowed";
+    EXPECT_GT(nonFiniteFailures, 0) << "no step met an infinite or NaN activator in Grid";
+    EXPECT_GT(fastSteps, 0);
 }
 
 }  // namespace
