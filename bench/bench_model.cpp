@@ -1,8 +1,10 @@
-// The step on a busy medium, beside the step written straight from the rule
-// and beside a plain copy of both grids (what memory traffic alone costs).
+// The step on a busy medium, on each instruction set this processor runs,
+// beside the step written straight from the rule and beside a plain copy of
+// both grids (what memory traffic alone costs).
 #include "Medium.h"
 #include "reference_step.h"
 #include "BusyMedium.h"
+#include "StepTargets.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,11 +42,9 @@ void Run(benchmark::State& state)
     state.counters["cells/s"] = benchmark::Counter(double(state.iterations()) * size * size, benchmark::Counter::kIsRate);
 }
 
-void BM_StepMedium(benchmark::State& s) { Run<StepMedium>(s); }
 void BM_ReferenceStep(benchmark::State& s) { Run<ReferenceStep>(s); }
 void BM_CopyBothGrids(benchmark::State& s) { Run<CopyGrids>(s); }
 
-BENCHMARK(BM_StepMedium)->Arg(51)->Arg(501);
 BENCHMARK(BM_ReferenceStep)->Arg(51)->Arg(501);
 BENCHMARK(BM_CopyBothGrids)->Arg(51)->Arg(501);
 
@@ -56,7 +56,7 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration)
-                seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+                seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
     }
     std::map<std::string, double> seconds;
 };
@@ -65,17 +65,30 @@ public:
 
 int main(int argc, char** argv)
 {
+    // The step itself once per instruction set, the best one first.
+    std::vector<std::string> names;
+    for (std::int64_t target : StepTargets()) {
+        names.push_back(StepTargetName(target));
+        benchmark::RegisterBenchmark(("BM_StepMedium_" + names.back()).c_str(), [target](benchmark::State& s) {
+            UseStepTarget(target);
+            Run<StepMedium>(s);
+            UseStepTarget(0);
+        })->Arg(51)->Arg(501);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // CPU time: on a shared machine the wall clock also counts the waits.
     for (const char* size : {"51", "501"}) {
-        const std::string fast = std::string("BM_StepMedium/") + size;
         const std::string reference = std::string("BM_ReferenceStep/") + size;
         const std::string copy = std::string("BM_CopyBothGrids/") + size;
-        if (reporter.seconds.count(fast) && reporter.seconds.count(reference) && reporter.seconds.count(copy))
-            std::printf("%s x %s: step %.1fx faster than the reference; %.1fx the cost of copying both grids\n", size,
-                        size, reporter.seconds[reference] / reporter.seconds[fast],
-                        reporter.seconds[fast] / reporter.seconds[copy]);
+        for (const std::string& name : names) {
+            const std::string fast = "BM_StepMedium_" + name + "/" + size;
+            if (reporter.seconds.count(fast) && reporter.seconds.count(reference) && reporter.seconds.count(copy))
+                std::printf("%s x %s, %s: step %.1fx faster than the reference; %.1fx the cost of copying both grids\n",
+                            size, size, name.c_str(), reporter.seconds[reference] / reporter.seconds[fast],
+                            reporter.seconds[fast] / reporter.seconds[copy]);
+        }
     }
     benchmark::Shutdown();
     return 0;

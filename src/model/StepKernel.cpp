@@ -15,6 +15,7 @@
 #define HWY_TARGET_INCLUDE "StepKernel.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
+#include <hwy/cache_control.h>
 
 #include "Medium.h"
 #include "StepKernel.h"
@@ -90,6 +91,9 @@ void ExtractPhases(TColumnRows& c, int x, int rows)
             y = rows - n;
         hn::Vec<DU> activator, word;
         hn::LoadInterleaved2(du, Words(g + y), activator, word);
+#ifdef PF1
+        if (x + 1 < GridCapacity) hwy::Prefetch(g + y + GridCapacity);
+#endif
         hn::StoreU(hn::TruncateTo(dq, word), dq, c.Phase + y);
         if (y == rows - n)
             break;
@@ -246,6 +250,9 @@ void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
             hn::LoadInterleaved2(du, Words(next + y), kept, keptWord);
             activator = hn::IfThenElse(hn::RebindMask(du, ordinary), activator, kept);
         }
+#ifdef PF2
+        if (x + 1 < GridCapacity) hwy::Prefetch(next + y + GridCapacity);
+#endif
         hn::StoreInterleaved2(activator, phase, du, Words(next + y));
         if (rule.WriteGrid)
             hn::StoreInterleaved2(activator, phase, du, Words(g + y));
@@ -303,6 +310,9 @@ bool ActivatorsFinite(int lastX, int lastY)
         for (int i = 0;; i += n) {
             if (i > words - n)
                 i = words - n;  // the last vector overlaps the one before
+#ifdef PF3
+            hwy::Prefetch(w + i + 128);
+#endif
             const auto a = hn::BitCast(df, hn::And(hn::LoadU(du, w + i), activators));
             bits = hn::Or(bits, hn::BitCast(du, hn::Sub(a, a)));
             if (i == words - n)

@@ -397,7 +397,15 @@ TEST_F(StepDifferential, EveryTargetMatchesTheReference)
         const bool nonFinite = trial % 8 == 3;  // inf or NaN already in Grid
         if (growing)
             ActivatorDecay = uni(0, 1) ? 1.7 : -1.7;
-        for (int x = 0; x < GridCapacity; ++x)
+        const int last = std::clamp(MaxX + 1, 0, GridCapacity - 1);
+        // Random around the medium in use; a plain pattern further out, which must survive.
+        for (int x = last + 1; x < GridCapacity; ++x)
+            for (int y = 0; y < GridCapacity; ++y) {
+                Grid[x][y] = {x - 0.5 * y, static_cast<std::uint8_t>(x + 3 * y)};
+                NextGrid[x][y] = {y - 0.25 * x, static_cast<std::uint8_t>(x * y)};
+                Pacemakers[x][y] = static_cast<std::uint8_t>((x + y) % 11 == 0 ? y % 12 : 0);
+            }
+        for (int x = 0; x <= last; ++x)
             for (int y = 0; y < GridCapacity; ++y) {
                 TCell& c = Grid[x][y];
                 c.Phase = static_cast<std::uint8_t>(uni(0, 3) == 0 ? uni(0, 255) : uni(0, 9));
@@ -416,7 +424,6 @@ TEST_F(StepDifferential, EveryTargetMatchesTheReference)
                     pick(std::array{HUGE_VAL, -HUGE_VAL, std::nan("")});
         std::memcpy(initialGrid, Grid, sizeof Grid);
         std::memcpy(initialNext, NextGrid, sizeof NextGrid);
-        const int last = std::clamp(MaxX + 1, 0, GridCapacity - 1);
 
         for (int step = 0; step < (big ? 3 : 10); ++step) {
             copyColumns(savedGrid, Grid, last);
