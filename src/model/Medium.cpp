@@ -82,7 +82,8 @@ void StepMedium()
         // stay as it was. No sum can when the decay is at most 1 in magnitude
         // and every activator is finite: the own term is then finite and
         // adding at most 8 to it never leaves the range.
-        rule.WriteGrid = std::fabs(ActivatorDecay) <= 1.0 && wr_step::ActivatorsFinite(lastX, lastY);
+        const bool finite = wr_step::SurveyGrid(lastX, lastY);
+        rule.WriteGrid = std::fabs(ActivatorDecay) <= 1.0 && finite;
         wr_step::ComputeColumns(rule);
         if (!rule.WriteGrid) {
             const std::size_t columnBytes = sizeof(TCell) * static_cast<std::size_t>(lastY + 1);

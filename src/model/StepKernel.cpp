@@ -35,7 +35,6 @@ constexpr int kRows = GridCapacity + 2 * kMaxByteLanes + 3;
 // row (index y + 1 holds row y) so that rows -1 and MaxY + 1 read as 0.
 // The last five fields are what the byte pass hands to the double pass.
 struct TColumnRows {
-    alignas(64) std::uint8_t Phase[kRows];
     alignas(64) std::uint8_t Excited[kRows];  // 1 when row y - 1 is excited
     alignas(64) std::uint8_t Triple[kRows];   // excited among rows y - 1, y, y + 1 (index y)
     alignas(64) std::uint8_t Pace[kRows];     // the pacemaker periods
@@ -49,6 +48,7 @@ struct TColumnRows {
 // held from its phases being read out of Grid until it is computed.
 constexpr int kInFlight = 5;
 struct TScratch {
+    alignas(64) std::uint8_t Phase[GridCapacity][kRows];  // the phases of Grid, as bytes
     TColumnRows Columns[kInFlight];
     TColumnRows Empty;  // the columns beyond either edge: nothing excited
 };
@@ -73,36 +73,9 @@ using DF = hn::Rebind<double, DU>;
 inline const std::uint64_t* Words(const TCell* c) { return reinterpret_cast<const std::uint64_t*>(c); }
 inline std::uint64_t* Words(TCell* c) { return reinterpret_cast<std::uint64_t*>(c); }
 
-// The phases of column x, out of its cells into bytes.
-void ExtractPhases(TColumnRows& c, int x, int rows)
-{
-    const DU du;
-    const hn::Rebind<std::uint8_t, DU> dq;
-    const int n = static_cast<int>(hn::Lanes(du));
-    const TCell* g = Grid[x];
-    if (rows < n) {
-        for (int y = 0; y < rows; ++y)
-            c.Phase[y] = g[y].Phase;
-        return;
-    }
-    // The last vector ends at the last row, overlapping the one before.
-    for (int y = 0;; y += n) {
-        if (y > rows - n)
-            y = rows - n;
-        hn::Vec<DU> activator, word;
-        hn::LoadInterleaved2(du, Words(g + y), activator, word);
-#ifdef PF1
-        if (x + 1 < GridCapacity) hwy::Prefetch(g + y + GridCapacity);
-#endif
-        hn::StoreU(hn::TruncateTo(dq, word), dq, c.Phase + y);
-        if (y == rows - n)
-            break;
-    }
-}
-
 // Which rows of a column are excited, and how many among each row and its
 // two vertical neighbours.
-void CountExcited(TColumnRows& c, int rows, const TStepRule& rule)
+void CountExcited(TColumnRows& c, const std::uint8_t* phase, int rows, const TStepRule& rule)
 {
     const D8 d8;
     const int n8 = static_cast<int>(hn::Lanes(d8));
@@ -110,7 +83,7 @@ void CountExcited(TColumnRows& c, int rows, const TStepRule& rule)
     const auto zero = hn::Zero(d8);
     const auto excitedBelow = hn::Set(d8, rule.ExcitedBelow);
     for (int y = 0; y < rows; y += n8) {
-        const auto f = hn::LoadU(d8, c.Phase + y);
+        const auto f = hn::LoadU(d8, phase + y);
         const auto excited = hn::SaturatedSub(excitedBelow, hn::Sub(f, one)) != zero;
         hn::StoreU(hn::IfThenElseZero(excited, one), d8, c.Excited + 1 + y);
     }
@@ -127,6 +100,7 @@ void CountExcited(TColumnRows& c, int rows, const TStepRule& rule)
 void ClassifyRows(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& next, int x, int rows,
                   const TStepRule& rule)
 {
+    const std::uint8_t* phase = Scratch.Phase[x];
     std::memcpy(cur.Pace, Pacemakers[x], static_cast<std::size_t>(rows));
     const D8 d8;
     const int n8 = static_cast<int>(hn::Lanes(d8));
@@ -138,7 +112,7 @@ void ClassifyRows(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& 
     const auto hasRestart = hn::Set(d8, rule.HasRestart ? 0xFF : 0) != zero;
     const auto canFire = hn::Set(d8, rule.RestCanFire ? 0xFF : 0) != zero;
     for (int y = 0; y < rows; y += n8) {
-        const auto f = hn::LoadU(d8, cur.Phase + y);
+        const auto f = hn::LoadU(d8, phase + y);
         const auto period = hn::LoadU(d8, cur.Pace + y);
         // The block is visited column by column, each top to bottom.
         const auto before = hn::Add(hn::LoadU(d8, prev.Triple + y), hn::LoadU(d8, cur.Excited + y));
@@ -270,56 +244,53 @@ void ComputeColumns(const TStepRule& rule)
     auto at = [&](int x) -> TColumnRows& { return x < 0 || x >= columns ? s.Empty : s.Columns[x % kInFlight]; };
     // Each pass reads what an earlier one wrote a whole column before, so
     // that no load waits for a store that has just been issued: column x is
-    // computed while x + 1 is classified, x + 3 counted and x + 4 read.
-    for (int x = 0; x < 4 && x < columns; ++x)
-        ExtractPhases(at(x), x, rows);
+    // computed while x + 1 is classified and x + 3 counted.
     for (int x = 0; x < 3 && x < columns; ++x)
-        CountExcited(at(x), rows, rule);
+        CountExcited(at(x), s.Phase[x], rows, rule);
     ClassifyRows(at(-1), at(0), at(1), 0, rows, rule);
     for (int x = 0; x < columns; ++x) {
-        if (x + 4 < columns)
-            ExtractPhases(at(x + 4), x + 4, rows);
         if (x + 3 < columns)
-            CountExcited(at(x + 3), rows, rule);
+            CountExcited(at(x + 3), s.Phase[x + 3], rows, rule);
         if (x + 1 < columns)
             ClassifyRows(at(x), at(x + 1), at(x + 2), x + 1, rows, rule);
         ComputeRows(at(x), x, rows, rule);
     }
 }
 
-bool ActivatorsFinite(int lastX, int lastY)
+bool SurveyGrid(int lastX, int lastY)
 {
     LastTarget = HWY_TARGET;
     const DU du;
     const DF df;
+    const hn::Rebind<std::uint8_t, DU> dq;
     const int n = static_cast<int>(hn::Lanes(du));
-    const int words = 2 * (lastY + 1);
-    if (words < n || n % 2 != 0) {  // one lane: no vector holds a whole cell
-        for (int x = 0; x <= lastX; ++x)
-            for (int y = 0; y <= lastY; ++y)
-                if (!std::isfinite(Grid[x][y].Activator))
-                    return false;
-        return true;
-    }
-    // Even words are activators, odd ones hold phases and padding.
-    const auto activators = hn::VecFromMask(du, hn::And(hn::Iota(du, 0), hn::Set(du, 1)) == hn::Zero(du));
+    const int rows = lastY + 1;
+    bool finite = true;
     // x - x is +0.0 for a finite x and NaN otherwise; OR the bits together.
     auto bits = hn::Zero(du);
     for (int x = 0; x <= lastX; ++x) {
-        const std::uint64_t* w = Words(Grid[x]);
-        for (int i = 0;; i += n) {
-            if (i > words - n)
-                i = words - n;  // the last vector overlaps the one before
-#ifdef PF3
-            hwy::Prefetch(w + i + 128);
-#endif
-            const auto a = hn::BitCast(df, hn::And(hn::LoadU(du, w + i), activators));
+        const TCell* g = Grid[x];
+        std::uint8_t* phase = Scratch.Phase[x];
+        if (rows < n) {
+            for (int y = 0; y < rows; ++y) {
+                phase[y] = g[y].Phase;
+                finite = finite && std::isfinite(g[y].Activator);
+            }
+            continue;
+        }
+        for (int y = 0;; y += n) {
+            if (y > rows - n)
+                y = rows - n;  // the last vector overlaps the one before
+            hn::Vec<DU> activatorBits, word;
+            hn::LoadInterleaved2(du, Words(g + y), activatorBits, word);
+            const auto a = hn::BitCast(df, activatorBits);
             bits = hn::Or(bits, hn::BitCast(du, hn::Sub(a, a)));
-            if (i == words - n)
+            hn::StoreU(hn::TruncateTo(dq, word), dq, phase + y);
+            if (y == rows - n)
                 break;
         }
     }
-    return hn::AllTrue(du, bits == hn::Zero(du));
+    return finite && hn::AllTrue(du, bits == hn::Zero(du));
 }
 
 }  // namespace HWY_NAMESPACE
@@ -335,10 +306,10 @@ TScratch Scratch;
 std::int64_t LastTarget;
 
 HWY_EXPORT(ComputeColumns);
-HWY_EXPORT(ActivatorsFinite);
+HWY_EXPORT(SurveyGrid);
 
 void ComputeColumns(const TStepRule& rule) { HWY_DYNAMIC_DISPATCH(ComputeColumns)(rule); }
-bool ActivatorsFinite(int lastX, int lastY) { return HWY_DYNAMIC_DISPATCH(ActivatorsFinite)(lastX, lastY); }
+bool SurveyGrid(int lastX, int lastY) { return HWY_DYNAMIC_DISPATCH(SurveyGrid)(lastX, lastY); }
 
 }  // namespace wr_step
 

@@ -22,11 +22,13 @@ struct TStepRule {
 };
 
 // Computes every point in use into NextGrid, in x-outer, y-inner order, and
-// into Grid too when the rule says so. Throws EOverflow at the first point
-// whose sum is not a finite number, after writing the points before it.
+// into Grid too when the rule says so, taking the phases from the latest
+// SurveyGrid. Throws EOverflow at the first point whose sum is not a finite
+// number, after writing the points before it.
 void ComputeColumns(const TStepRule& rule);
 
-// Whether every activator of Grid in 0..lastX x 0..lastY is a finite number.
-bool ActivatorsFinite(int lastX, int lastY);
+// Reads the phases of Grid in 0..lastX x 0..lastY for ComputeColumns, and
+// tells whether every activator there is a finite number.
+bool SurveyGrid(int lastX, int lastY);
 
 }  // namespace wr_step
