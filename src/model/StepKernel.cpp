@@ -15,7 +15,6 @@
 #define HWY_TARGET_INCLUDE "StepKernel.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
 #include <hwy/highway.h>
-#include <hwy/cache_control.h>
 
 #include "Medium.h"
 #include "StepKernel.h"
@@ -139,7 +138,7 @@ void ClassifyRows(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& 
 // Rows y0..y1 - 1 of column x one at a time: a column shorter than a
 // vector, and a vector in which some sum is not finite, so that the points
 // before the failing one are written and it is not.
-void ComputeRowsOneByOne(const TColumnRows& c, int x, int y0, int y1, const TStepRule& rule)
+HWY_NOINLINE void ComputeRowsOneByOne(const TColumnRows& c, int x, int y0, int y1, const TStepRule& rule)
 {
     for (int y = y0; y < y1; ++y) {
         TCell& n = NextGrid[x][y];
@@ -166,6 +165,7 @@ hn::Vec<DF> BytesToDoubles(const std::uint8_t* p)
     return hn::PromoteTo(df, hn::PromoteTo(di, hn::LoadU(hn::Rebind<std::uint8_t, DF>(), p)));
 }
 
+template <bool kWriteGrid>
 void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
 {
     const DU du;
@@ -193,6 +193,7 @@ void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
     hn::Vec<DU> lastActivators, lastWords;
     hn::LoadInterleaved2(du, Words(g + rows - n), lastActivators, lastWords);
 
+    int failing = -1;
     for (int y = 0;; y += n) {
         hn::Vec<DU> activatorBits, word;
         if (y < full)
@@ -211,8 +212,8 @@ void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
         const auto kind = BytesToDoubles(c.Kind + y);
         const auto ordinary = hn::Ge(kind, two);
         if (!hn::AllFalse(df, hn::AndNot(hn::Lt(hn::Abs(sum), huge), ordinary))) {
-            // Throws at the failing point; the rows before it in this vector are written first.
-            ComputeRowsOneByOne(c, x, y < full ? y : full, rows, rule);
+            failing = y < full ? y : full;
+            break;
         }
         const auto fires = hn::And(hn::Eq(kind, three), hn::Ge(sum, threshold));
         const auto phase = hn::Or(hn::PromoteTo(du, hn::PromoteTo(du32, hn::LoadU(dq, c.Next + y))),
@@ -224,15 +225,15 @@ void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
             hn::LoadInterleaved2(du, Words(next + y), kept, keptWord);
             activator = hn::IfThenElse(hn::RebindMask(du, ordinary), activator, kept);
         }
-#ifdef PF2
-        if (x + 1 < GridCapacity) hwy::Prefetch(next + y + GridCapacity);
-#endif
         hn::StoreInterleaved2(activator, phase, du, Words(next + y));
-        if (rule.WriteGrid)
+        if (kWriteGrid)
             hn::StoreInterleaved2(activator, phase, du, Words(g + y));
         if (y == rows - n)
             break;
     }
+    // Some sum is not finite: the rows before it are written one by one and it throws.
+    if (failing >= 0)
+        ComputeRowsOneByOne(c, x, failing, rows, rule);
 }
 
 void ComputeColumns(const TStepRule& rule)
@@ -253,7 +254,10 @@ void ComputeColumns(const TStepRule& rule)
             CountExcited(at(x + 3), s.Phase[x + 3], rows, rule);
         if (x + 1 < columns)
             ClassifyRows(at(x), at(x + 1), at(x + 2), x + 1, rows, rule);
-        ComputeRows(at(x), x, rows, rule);
+        if (rule.WriteGrid)
+            ComputeRows<true>(at(x), x, rows, rule);
+        else
+            ComputeRows<false>(at(x), x, rows, rule);
     }
 }
 
