@@ -1,9 +1,10 @@
 // The inner passes of the step, vectorised with Highway and compiled once per
 // instruction set (this file is included again for each of them).
 //
-// Per column the phases are pulled out of the cells into bytes, and the
-// neighbour counts and next phases are worked out on bytes, a whole vector of
-// rows at a time. The sums are then formed on doubles, a few rows at a time,
+// A survey pass pulls the phases out of the cells into bytes (and checks that
+// every activator is finite). Per column the neighbour counts and next phases
+// are then worked out on bytes, a whole vector of rows at a time, and the
+// sums are formed on doubles, a few rows at a time,
 // in the order the rule visits the block: the own term, plus the k excited
 // neighbours before the point (one addition, exact since k <= 4), then 1.0
 // for each of the m after it, each addition rounded on its own and chosen per
@@ -19,12 +20,18 @@
 #include "Medium.h"
 #include "StepKernel.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #ifndef WR_STEP_KERNEL_SHARED
 #define WR_STEP_KERNEL_SHARED
 namespace wr_step {
+
+// A cell read as two 64-bit words has its phase in the lowest byte of the second.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(TCell) == 16 && offsetof(TCell, Phase) == 8);
 
 // Room for a column of rows plus the widest byte vector read past its end.
 constexpr int kMaxByteLanes = 64;
@@ -43,9 +50,9 @@ struct TColumnRows {
     alignas(64) std::uint8_t Kind[kRows];     // 0 pacemaker, 2 ordinary, 3 ordinary at rest that fires on its sum
 };
 
-// The passes run a few columns apart (see ComputeColumns), so a column is
-// held from its phases being read out of Grid until it is computed.
-constexpr int kInFlight = 5;
+// The passes run a few columns apart (see ComputeColumns): a column is held
+// from its excited rows being counted until it is computed.
+constexpr int kInFlight = 4;
 struct TScratch {
     alignas(64) std::uint8_t Phase[GridCapacity][kRows];  // the phases of Grid, as bytes
     TColumnRows Columns[kInFlight];

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-// Every target the step was built for that this processor can run, best first.
+// Every target the step was built for that this processor can run, best
+// first. Undoes UseStepTarget.
 std::vector<std::int64_t> StepTargets();
 const char* StepTargetName(std::int64_t target);
 // Runs later steps on the given target only; 0 goes back to the best one.
