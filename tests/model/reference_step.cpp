@@ -29,6 +29,8 @@ void ReferenceStep()
                     } else if (Grid[k][l].Phase >= 1 && Grid[k][l].Phase <= ExcitationTime) {
                         s = s + 1.0;
                     }
+                    // Overflow, or an invalid operation (0 x inf, a NaN already in
+                    // Grid): both are errors, never infinities or NaNs.
                     if (!std::isfinite(s))
                         throw EOverflow();
                 }
