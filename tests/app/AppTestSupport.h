@@ -41,6 +41,8 @@ public:
     QStringList MessageTitles;            // their captions
     int Stuck = 0;
     int PendingActions() const { return int(actions_.size()); }
+    // Forgets the queued actions (when the dialog they were for did not open).
+    void DropPendingActions() { actions_.clear(); }
 
 private:
     void Tick();

@@ -1,0 +1,1422 @@
+// A long random session: thousands of user actions (commands, dialogs with
+// odd texts, mouse, window sizes, runs nested in runs, steps that overflow),
+// and after every action the rules that no sequence of actions may break.
+//
+//   WR_SOAK_SEED=n      replays a session (the seed is printed at the start)
+//   WR_SOAK_ACTIONS=n   number of actions
+//   WR_SOAK_SECONDS=n   stop early, without failing, after this long
+//
+// Closing the main window ends the program for good (no run starts after
+// it), so each close is soaked in a child process of its own running
+// closeDuringRuns; its seed is printed with any failure.
+#include "AppTestSupport.h"
+#include "Medium.h"
+#include "Platform.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SOAK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SOAK_SANITIZED 1
+#endif
+#endif
+#ifndef SOAK_SANITIZED
+#define SOAK_SANITIZED 0
+#endif
+#if SOAK_SANITIZED && __has_include(<sanitizer/common_interface_defs.h>)
+#include <sanitizer/common_interface_defs.h>
+#define SOAK_DEATH_CALLBACK 1
+#endif
+
+namespace {
+
+// The sanitizer build is several times slower: fewer actions, shorter runs.
+constexpr int DefaultActions = SOAK_SANITIZED ? 1200 : 4000;
+constexpr int DefaultSeconds = SOAK_SANITIZED ? 150 : 120;
+constexpr double WorkPerRun = SOAK_SANITIZED ? 4e6 : 3e7;  // cells + pixels/4, summed over a run's steps
+constexpr int CloseChildren = SOAK_SANITIZED ? 1 : 2;
+
+const QString OverflowText = QStringLiteral("Переполнение при операции с плавающей точкой");
+const QString FitX = QStringLiteral("Задан слишком большой размер по x. Заменен на максимально возможный");
+const QString FitY = QStringLiteral("Задан слишком большой размер по y. Заменен на максимально возможный");
+const QString HelpMissing = QStringLiteral("Help-система не найдена");
+
+// ------------------------------------------------- crash and hang reports
+
+// What is being done, for a report written from a signal handler or a
+// sanitizer's death callback.
+char CrashNote[1024] = "soak: not started\n";
+std::atomic<long> Progress{0};
+
+void WriteNote()
+{
+    const ssize_t ignored = write(2, CrashNote, std::strlen(CrashNote));
+    (void)ignored;
+}
+
+void OnFatalSignal(int sig)
+{
+    WriteNote();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+void InstallCrashNote()
+{
+#ifdef SOAK_DEATH_CALLBACK
+    __sanitizer_set_death_callback(WriteNote);
+#else
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL})
+        std::signal(sig, OnFatalSignal);
+#endif
+}
+
+// Aborts, naming the action, when nothing has moved for a long time.
+class HangWatch {
+public:
+    HangWatch()
+        : thread_([this] {
+              long last = -1;
+              int still = 0;
+              while (!done_) {
+                  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                  const long now = Progress.load();
+                  still = now == last ? still + 1 : 0;
+                  last = now;
+                  if (still > 5 * 120) {
+                      const char text[] = "soak: no progress for 120 s, the program hangs\n";
+                      const ssize_t ignored = write(2, text, sizeof text - 1);
+                      (void)ignored;
+                      WriteNote();
+                      std::abort();
+                  }
+              }
+          })
+    {
+    }
+    ~HangWatch()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+private:
+    std::atomic<bool> done_{false};
+    std::thread thread_;
+};
+
+// ------------------------------------------------- reading typed numbers
+
+enum class Verdict { Pass, Fail, Either };
+
+struct IntRead {
+    bool Ok = false;
+    qint64 Value = 0;
+};
+
+bool IsDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+// Integer entry: leading spaces, then a signed decimal in the 32-bit range,
+// or an unsigned hexadecimal ($, x, X, 0x, 0X) of at most eight significant
+// digits standing for a 32-bit pattern; nothing after it.
+IntRead ReadInteger(const QString& text)
+{
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n && text[i] == u' ')
+        ++i;
+    IntRead r;
+    if (i == n)
+        return r;
+    int j = i;
+    if (text[j] == u'$' || text[j] == u'x' || text[j] == u'X')
+        j += 1;
+    else if (text[j] == u'0' && j + 1 < n && (text[j + 1] == u'x' || text[j + 1] == u'X'))
+        j += 2;
+    if (j > i) {
+        if (j == n)
+            return r;
+        quint64 bits = 0;
+        int significant = 0;
+        for (; j < n; ++j) {
+            const int d = HexDigit(text[j]);
+            if (d < 0)
+                return r;
+            if (significant > 0 || d != 0)
+                ++significant;
+            if (significant > 8)
+                return r;
+            bits = bits * 16 + quint64(d);
+        }
+        r.Ok = true;
+        r.Value = qint32(quint32(bits));
+        return r;
+    }
+    bool negative = false;
+    if (text[i] == u'+' || text[i] == u'-') {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    if (i == n)
+        return r;
+    qint64 v = 0;
+    for (; i < n; ++i) {
+        if (!IsDigit(text[i]))
+            return r;
+        v = std::min<qint64>(v * 10 + (text[i].unicode() - '0'), qint64{1} << 40);
+    }
+    if (negative)
+        v = -v;
+    if (v < INT32_MIN || v > INT32_MAX)
+        return r;
+    r.Ok = true;
+    r.Value = v;
+    return r;
+}
+
+// Real entry: leading spaces, optional sign, digits with at most one point,
+// optional exponent; nothing after it; not empty and not a sign alone. A
+// number beyond the range of a double is the program's to refuse or not.
+Verdict ReadReal(const QString& text)
+{
+    const int n = int(text.size());
+    int i = 0;
+    while (i < n && text[i] == u' ')
+        ++i;
+    if (i < n && (text[i] == u'+' || text[i] == u'-'))
+        ++i;
+    const int body = i;
+    int intDigits = 0;  // significant digits before the point
+    int fracZeros = 0;  // zeros after the point before the first other digit
+    bool anyNonZero = false;
+    bool point = false;
+    for (; i < n; ++i) {
+        if (IsDigit(text[i])) {
+            const bool zero = text[i] == u'0';
+            if (!point) {
+                if (!zero || intDigits > 0)
+                    ++intDigits;
+            } else if (!anyNonZero && zero) {
+                ++fracZeros;
+            }
+            anyNonZero = anyNonZero || !zero;
+        } else if (text[i] == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    qint64 exponent = 0;
+    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
+        ++i;
+        bool negative = false;
+        if (i < n && (text[i] == u'+' || text[i] == u'-'))
+            negative = text[i++] == u'-';
+        int digits = 0;
+        for (; i < n && IsDigit(text[i]); ++i, ++digits)
+            exponent = std::min<qint64>(exponent * 10 + (text[i].unicode() - '0'), qint64{1} << 40);
+        if (digits == 0)
+            return Verdict::Fail;
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != n || i == body)
+        return Verdict::Fail;
+    if (!anyNonZero)
+        return Verdict::Pass;
+    // Decimal magnitude of the leading digit.
+    const qint64 magnitude = exponent + (intDigits > 0 ? intDigits - 1 : -(fracZeros + 1));
+    return magnitude >= 308 ? Verdict::Either : Verdict::Pass;
+}
+
+// Every message list that the checks may show, in order; the empty list
+// means that the dialog closes. Checks after an Either branch both ways.
+void Outcomes(const std::vector<Verdict>& verdicts, const QStringList& messages, bool stopAtFirst, int from,
+              QStringList shown, QList<QStringList>& out)
+{
+    if (from == int(verdicts.size())) {
+        out << shown;
+        return;
+    }
+    const Verdict v = verdicts[size_t(from)];
+    if (v != Verdict::Fail)
+        Outcomes(verdicts, messages, stopAtFirst, from + 1, shown, out);
+    if (v != Verdict::Pass) {
+        shown << messages[from];
+        if (stopAtFirst)
+            out << shown;
+        else
+            Outcomes(verdicts, messages, stopAtFirst, from + 1, shown, out);
+    }
+}
+
+QString Quote(const QString& text)
+{
+    QString t = text.size() > 30 ? text.left(27) + QStringLiteral("...(%1 chars)").arg(text.size()) : text;
+    return u'"' + t + u'"';
+}
+
+// ------------------------------------------------------------ the session
+
+enum Act {
+    aMedium, aPoint, aHalfWave, aPacemaker, aMark, aStart, aStep, aStop, aResume, aRedraw, aClear, aHelp,
+    aClick, aMove, aDrag, aResize, aClose, ActCount
+};
+
+enum class Mode { Soak, Close };
+
+class Session;
+Session* Current = nullptr;
+
+class Session : public QObject {
+public:
+    Session(quint64 seed, int actions, int seconds, Mode mode)
+        : rng_(seed), seed_(seed), limit_(actions), seconds_(seconds), mode_(mode)
+    {
+        Current = this;
+        Application::PumpObserver = [] { Current->Pump(); };
+        last_ = StepCount;
+        clock_.start();
+    }
+    ~Session() override
+    {
+        Application::PumpObserver = nullptr;
+        Current = nullptr;
+    }
+
+    // Runs the session; the first broken rule, or empty.
+    QString Run();
+    QString Summary() const;
+
+private:
+    struct Frame {
+        int Index;
+        QString What;
+        Act Kind;
+        QStringList Messages;
+        QList<QMessageBox::Icon> Icons;
+    };
+
+    // Randomness.
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    qint64 Uniform64(qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng_); }
+    bool Chance(double p) { return std::uniform_real_distribution<double>(0.0, 1.0)(rng_) < p; }
+    template <class T, std::size_t N>
+    const T& Pick(const T (&items)[N])
+    {
+        return items[std::size_t(Uniform(0, int(N) - 1))];
+    }
+
+    // Texts a user might type.
+    QString Decimal(qint64 v);
+    QString Hex(qint64 v);
+    QString Broken(qint64 v);
+    QString IntegerText(qint64 lo, qint64 hi);
+    QString RealText(bool decay);
+
+    // The actions.
+    void DoAction(bool inRun, int forced = -1);
+    Act Choose(bool inRun);
+    void Perform(Act a);
+    bool Use(QAction* item, QMenu* under, const QString& name);
+    bool Use(QPushButton* button, const QString& name);
+    bool UseCommand(QAction* item, QMenu* under, QPushButton* button, const QString& itemName,
+                    const QString& buttonName);
+    void Dialog(Act a, bool quickClose);
+    void DriveMedium(QDialog* d, bool quickClose);
+    void DrivePoint(QDialog* d, int cycleLimit);
+    void DriveHalfWave(QDialog* d, qint32 posLimit, qint32 heightLimit);
+    void CheckDialogMessages(int before, const QList<QStringList>& outcomes, QDialog* d, const QString& texts);
+    void RunCommand(Act a);
+    void Mouse(Act a);
+    void Resize();
+    void CloseInChild();
+    void CloseHere();
+    QPoint PointOnBox(bool insideOnly);
+
+    // Runs queued from inside the run loop's event pump.
+    void Arm(int ms);
+    void OnTick();
+    void WindDown();
+    void Pump();
+
+    // Rules.
+    void Fail(const QString& what);
+    void Note(const QString& more);
+    void Boundary();
+    void SampleSteps();
+    void Check();
+    void CheckOwnMessages(const Frame& f);
+    bool Answers();
+    void Flush();
+    bool TimeUp() const { return clock_.elapsed() > qint64(seconds_) * 1000; }
+
+    std::mt19937_64 rng_;
+    quint64 seed_;
+    int limit_;
+    int seconds_;
+    Mode mode_;
+    QElapsedTimer clock_;
+    ModalDriver driver_;
+
+    int index_ = 0;
+    std::vector<Frame> frames_;
+    qsizetype seenMessages_ = 0;
+    QString failure_;
+    bool busy_ = false;
+    bool armed_ = false;
+    bool closed_ = false;
+    bool stopped_ = false;  // by the time limit
+
+    // What the user has done, for the command states.
+    bool paramsSet_ = false;
+    bool pointSet_ = false;
+    bool runCommands_ = false;
+    bool stopResume_ = true;
+    bool viewFittedSeen_ = false;
+
+    // Steps: attempted = pumps not still waiting for their step + one-step commands.
+    qint64 pumps_ = 0;
+    qint64 stepCommands_ = 0;
+    qint64 observed_ = 0;  // steps that went through, by StepCount
+    qint64 last_ = 0;
+    bool pendingReset_ = false;
+    qint64 scannedAt_ = -1;
+    double runWork_ = 0;
+
+    // Figures for the summary.
+    int inRunActions_ = 0;
+    int maxDepth_ = 0;
+    int errors_ = 0;
+    int dialogsOk_ = 0;
+    int dialogsClosed_ = 0;
+    int failedChecks_ = 0;
+    int fitMessages_ = 0;
+    int children_ = 0;
+    int unreachable_ = 0;
+};
+
+QString Session::Decimal(qint64 v)
+{
+    QString digits = QString::number(v < 0 ? -v : v);
+    if (Chance(0.1))
+        digits.prepend(QString(Uniform(1, 30), u'0'));
+    const QString sign = v < 0 ? QStringLiteral("-") : (Chance(0.1) ? QStringLiteral("+") : QString());
+    const QString spaces = Chance(0.15) ? QString(Uniform(1, 3), u' ') : QString();
+    return spaces + sign + digits;
+}
+
+QString Session::Hex(qint64 v)
+{
+    QString digits = QString::number(quint32(v), 16);
+    if (Chance(0.5))
+        digits = digits.toUpper();
+    if (Chance(0.15))
+        digits.prepend(QString(Uniform(1, 4), u'0'));
+    if (Chance(0.1))
+        digits = u'1' + digits.rightJustified(8, u'0');  // nine significant digits
+    static const char* const prefixes[] = {"$", "x", "X", "0x", "0X"};
+    const QString spaces = Chance(0.1) ? QString(Uniform(1, 3), u' ') : QString();
+    return spaces + QString::fromLatin1(Pick(prefixes)) + digits;
+}
+
+QString Session::Broken(qint64 v)
+{
+    static const char* const fixed[] = {"1,5", "-$0C", "- 5", "", " ", "+", "-", "abc", "$", "0x", "x", "$G",
+                                        "0x1FFFFFFFF", "99999999999", "2147483648", "-2147483649", "1e3",
+                                        "\xd1\x84\xd0\xb0\xd0\xb7\xd0\xb0", "\t5", "5\t"};
+    switch (Uniform(0, 6)) {
+    case 0:
+        return Decimal(v) + u' ';
+    case 1:
+        return Decimal(v) + u'a';
+    case 2:
+        return Decimal(v) + QStringLiteral(".0");
+    case 3: {
+        static const char chars[] = "0123456789 +-$xX.,eE#";
+        QString s;
+        const int n = Chance(0.2) ? Uniform(200, 2000) : Uniform(1, 12);
+        for (int i = 0; i < n; ++i)
+            s += QChar::fromLatin1(chars[Uniform(0, int(sizeof chars) - 2)]);
+        if (Chance(0.2))
+            s += QStringLiteral("яЖ");
+        return s;
+    }
+    case 4:
+        return u'1' + QString(Uniform(20, 3000), u'0');  // far beyond the range
+    default:
+        return QString::fromUtf8(Pick(fixed));
+    }
+}
+
+QString Session::IntegerText(qint64 lo, qint64 hi)
+{
+    static const qint64 interesting[] = {0,   1,   -1,  2,   255, 256,        257,         300,        500,
+                                         501, 502, 1000, 2147483647, -2147483648LL, 2147483648LL, -2147483649LL};
+    const int r = Uniform(0, 99);
+    if (r < 62)
+        return Decimal(Uniform64(lo, hi));
+    if (r < 72)
+        return Decimal(Pick(interesting));
+    if (r < 84)
+        return Hex(Chance(0.7) ? Uniform64(lo, hi) : Pick(interesting));
+    return Broken(Uniform64(lo, hi));
+}
+
+QString Session::RealText(bool decay)
+{
+    static const char* const decays[] = {"0.5", "0.25", "0", "-0.5", " 0.500", "1", "-1", ".5", "5e-1", "0.75", "0.9"};
+    static const char* const thresholds[] = {"3", " 3.000", "2", "1", "2.5", "4", "0.5", "-1", "0", "3.", "1.5"};
+    // Decays beyond 1 in magnitude let the activator grow until it overflows.
+    static const char* const growing[] = {"2", "1.5", "-2", "1e300", "-1e300", "1e10", "1.0000001", "1e150"};
+    static const char* const farThresholds[] = {"1e300", "-1e300", "1e-300", "-0.000001"};
+    static const char* const forms[] = {".5e1", "+0.25", "1E-3", "e5", ".", "1e308", "1.7976931348623157e308",
+                                        "4.9e-324", "1e-400", "000000000000000000000.5"};
+    static const char* const beyond[] = {"1e309", "1e400", "-1e99999", "2e308"};
+    static const char* const broken[] = {"3,5", "3.5 ", "", "-", "+", "1e", "1e+", "1.2.3", "--1", "abc", "0x10",
+                                         "$10", "1e3.5", " 3.000x", "\xef\xbc\x93", "inf", "nan", "1e-", ".e"};
+    const int r = Uniform(0, 99);
+    if (r < 58)
+        return QString::fromLatin1(decay ? Pick(decays) : Pick(thresholds));
+    if (r < 72)
+        return QString::fromLatin1(decay ? Pick(growing) : Pick(farThresholds));
+    if (r < 80)
+        return QString::fromLatin1(Pick(forms));
+    if (r < 84)
+        return Chance(0.5) ? QString::fromLatin1(Pick(beyond)) : u'1' + QString(Uniform(300, 500), u'0');
+    if (r < 88)
+        return QString::number(Uniform(-20, 20));
+    return QString::fromUtf8(Pick(broken));
+}
+
+// ------------------------------------------------------------ rules
+
+void Session::Fail(const QString& what)
+{
+    if (!failure_.isEmpty())
+        return;
+    if (frames_.empty())
+        failure_ = what;
+    else
+        failure_ = QStringLiteral("action %1 (%2): %3").arg(frames_.back().Index).arg(frames_.back().What, what);
+}
+
+void Session::Note(const QString& more)
+{
+    if (frames_.empty())
+        return;
+    frames_.back().What += more;
+    std::snprintf(CrashNote, sizeof CrashNote, "soak: during action %d (%s), seed %llu\n", frames_.back().Index,
+                  frames_.back().What.toUtf8().left(800).constData(), static_cast<unsigned long long>(seed_));
+}
+
+// Messages shown since the last boundary belong to the innermost action.
+void Session::Boundary()
+{
+    if (!frames_.empty()) {
+        for (qsizetype k = seenMessages_; k < driver_.Messages.size(); ++k) {
+            frames_.back().Messages << driver_.Messages[k];
+            frames_.back().Icons << driver_.Icons[k];
+        }
+    }
+    seenMessages_ = driver_.Messages.size();
+}
+
+void Session::SampleSteps()
+{
+    const qint64 now = StepCount;
+    if (now < last_)
+        Fail(QStringLiteral("StepCount went back from %1 to %2 without a start").arg(last_).arg(now));
+    observed_ += std::max<qint64>(now - last_, 0);
+    last_ = now;
+}
+
+void Session::Pump()
+{
+    ++pumps_;
+    ++Progress;
+    if (pendingReset_) {
+        // The start that was just used set StepCount to 0 before its loop.
+        pendingReset_ = false;
+        last_ = 0;
+    }
+    SampleSteps();
+    const int depth = RunNestingDepth();
+    maxDepth_ = std::max(maxDepth_, depth);
+    if (MaxX < 0 || MaxX > 500 || MaxY < 0 || MaxY > 500)
+        Fail(QStringLiteral("in a run: MaxX=%1 MaxY=%2").arg(MaxX).arg(MaxY));
+    const double cells = double(std::max(LastX() + 1, 0)) * double(std::max(LastY() + 1, 0));
+    runWork_ += cells + double(Form1->PaintBox1->Width()) * Form1->PaintBox1->Height() / 4;
+}
+
+bool Session::Answers()
+{
+    auto done = std::make_shared<bool>(false);
+    QMetaObject::invokeMethod(qApp, [done] { *done = true; }, Qt::QueuedConnection);
+    for (int i = 0; i < 1000 && !*done; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return *done;
+}
+
+// Lets posted work (redraws after a resize or an activation) finish, so the
+// state checked is the settled one.
+void Session::Flush()
+{
+    for (int i = 0; i < 3; ++i)
+        if (!Answers())
+            break;
+}
+
+void Session::Check()
+{
+    if (!Answers())
+        Fail(QStringLiteral("the program does not answer: a posted event is not handled"));
+    if (mode_ == Mode::Soak && !Form1->isVisible())
+        Fail(QStringLiteral("the main window is gone"));
+
+    if (MaxX < 0 || MaxX > 500 || MaxY < 0 || MaxY > 500)
+        Fail(QStringLiteral("MaxX=%1 MaxY=%2").arg(MaxX).arg(MaxY));
+    if (CursorX < 0 || CursorX > 500 || CursorY < 0 || CursorY > 500)
+        Fail(QStringLiteral("CursorX=%1 CursorY=%2").arg(CursorX).arg(CursorY));
+
+    // Flags: as the commands used say, and never back to false.
+    if (ParamsSet != paramsSet_)
+        Fail(QStringLiteral("ParamsSet=%1").arg(ParamsSet));
+    if (PointSet != pointSet_)
+        Fail(QStringLiteral("PointSet=%1").arg(PointSet));
+    if (viewFittedSeen_ && !ViewFitted)
+        Fail(QStringLiteral("ViewFitted went back to false"));
+    viewFittedSeen_ = viewFittedSeen_ || ViewFitted;
+
+    // Command states.
+    struct State {
+        bool enabled;
+        bool expected;
+        const char* name;
+    };
+    TForm1* f = Form1;
+    const State states[] = {
+        {f->N6->menuAction()->isEnabled(), paramsSet_, "N6 Начальные условия"},
+        {f->BitBtn4->isEnabled(), paramsSet_, "BitBtn4 точка"},
+        {f->N8->isEnabled(), pointSet_, "N8 Пейсмекер"},
+        {f->N11->isEnabled(), pointSet_, "N11 Отметить точки"},
+        {f->BitBtn5->isEnabled(), pointSet_, "BitBtn5 пейсмекер"},
+        {f->BitBtn6->isEnabled(), pointSet_, "BitBtn6 фаза"},
+        {f->N3->menuAction()->isEnabled(), runCommands_, "N3 Действия"},
+        {f->BitBtn1->isEnabled(), runCommands_, "BitBtn1 start"},
+        {f->BitBtn2->isEnabled(), runCommands_, "BitBtn2 step"},
+        {f->BitBtn7->isEnabled(), stopResume_, "BitBtn7 stop"},
+        {f->BitBtn8->isEnabled(), stopResume_, "BitBtn8 resume"},
+        {f->N2->menuAction()->isEnabled(), true, "N2 Параметры"},
+        {f->N5->isEnabled(), true, "N5 Параметры модели"},
+        {f->BitBtn3->isEnabled(), true, "BitBtn3 среда"},
+        {f->N9->isEnabled(), true, "N9 Параметры точки"},
+        {f->N14->isEnabled(), true, "N14 Полуволна"},
+        {f->N7->isEnabled() && f->N12->isEnabled() && f->N15->isEnabled() && f->N16->isEnabled()
+             && f->N13->isEnabled() && f->N20->isEnabled(),
+         true, "the items of Действия"},
+        {f->N22->menuAction()->isEnabled() && f->N1->isEnabled() && f->N4->isEnabled() && f->N10->isEnabled(), true,
+         "Справка and its items"},
+    };
+    for (const State& s : states)
+        if (s.enabled != s.expected)
+            Fail(QStringLiteral("%1 is %2, expected %3")
+                     .arg(QString::fromUtf8(s.name), s.enabled ? "enabled" : "disabled",
+                          s.expected ? "enabled" : "disabled"));
+
+    // The view is fitted to the paint box: square cells of at least 3 pixels
+    // and the whole grid inside the box.
+    if (ParamsSet && mode_ == Mode::Soak) {
+        const int w = Form1->PaintBox1->Width();
+        const int h = Form1->PaintBox1->Height();
+        if (w >= 3 && h >= 3) {
+            if (!ViewFitted)
+                Fail(QStringLiteral("view not fitted to a paint box of %1x%2").arg(w).arg(h));
+            else if (CellWidth != CellHeight || CellWidth < 3 || (MaxX + 1) * CellWidth > w
+                     || (MaxY + 1) * CellHeight > h)
+                Fail(QStringLiteral("cells %1x%2 for MaxX=%3 MaxY=%4 in a paint box of %5x%6")
+                         .arg(CellWidth)
+                         .arg(CellHeight)
+                         .arg(MaxX)
+                         .arg(MaxY)
+                         .arg(w)
+                         .arg(h));
+        }
+    }
+
+    // Every failed step shows exactly one error report. Each running loop
+    // is inside its event pump now, its step still to come.
+    SampleSteps();
+    errors_ = int(std::count(driver_.Icons.begin(), driver_.Icons.end(), QMessageBox::Critical));
+    const qint64 failed = pumps_ - RunNestingDepth() + stepCommands_ - observed_;
+    if (failed != errors_)
+        Fail(QStringLiteral("%1 error reports for %2 failed steps").arg(errors_).arg(failed));
+
+    // A step that went through leaves every activator in use finite.
+    const qint64 attempted = pumps_ + stepCommands_;
+    if (attempted != scannedAt_) {
+        scannedAt_ = attempted;
+        for (int x = 0; x <= LastX(); ++x)
+            for (int y = 0; y <= LastY(); ++y)
+                if (!std::isfinite(Grid[x][y].Activator)) {
+                    Fail(QStringLiteral("Grid[%1][%2].Activator=%3").arg(x).arg(y).arg(Grid[x][y].Activator));
+                    return;
+                }
+    }
+}
+
+void Session::CheckOwnMessages(const Frame& f)
+{
+    int help = 0;
+    for (qsizetype k = 0; k < f.Messages.size(); ++k) {
+        const QString& m = f.Messages[k];
+        if (f.Icons[k] == QMessageBox::Critical) {
+            if (m != OverflowText)
+                Fail(QStringLiteral("error report %1").arg(Quote(m)));
+            else if (f.Kind != aStart && f.Kind != aResume && f.Kind != aStep)
+                Fail(QStringLiteral("an error report with no step"));
+        } else if (m == FitX || m == FitY) {
+            // A redraw may shrink the grid anywhere.
+        } else if (m == HelpMissing && f.Kind == aHelp) {
+            if (++help > 1)
+                Fail(QStringLiteral("the help message twice"));
+        } else if (f.Kind != aMedium && f.Kind != aPoint && f.Kind != aHalfWave) {
+            Fail(QStringLiteral("unexpected message %1").arg(Quote(m)));
+        }
+    }
+}
+
+// ------------------------------------------------------------ actions
+
+QString Session::Run()
+{
+    InstallCrashNote();
+    if (mode_ == Mode::Close) {
+        DoAction(false, aMedium);
+        while (failure_.isEmpty() && !closed_ && index_ < limit_)
+            DoAction(false, Chance(0.6) ? aStart : -1);
+        if (!closed_ && failure_.isEmpty()) {
+            // No close came during a run: close an idle window instead.
+            DoAction(false, aClose);
+        }
+        if (failure_.isEmpty()) {
+            // The program is closing: no run starts any more.
+            frames_.push_back({index_ + 1, QStringLiteral("start and resume after the close"), aStart, {}, {}});
+            const qint64 pumps = pumps_;
+            const int steps = StepCount;
+            Form1->BitBtn1->click();
+            Form1->BitBtn8->click();
+            if (Form1->N3->menuAction()->isEnabled()) {
+                Form1->N7->trigger();
+                Form1->N16->trigger();
+            }
+            if (pumps_ != pumps || StepCount != steps || RunNestingDepth() != 0)
+                Fail(QStringLiteral("a run went on after the main window was closed"));
+            if (Form1->isVisible())
+                Fail(QStringLiteral("the main window is still shown"));
+            Check();
+            frames_.pop_back();
+        }
+        return failure_;
+    }
+    while (failure_.isEmpty() && index_ < limit_) {
+        if (TimeUp()) {
+            stopped_ = true;
+            break;
+        }
+        DoAction(false);
+    }
+    return failure_;
+}
+
+Act Session::Choose(bool inRun)
+{
+    int weights[ActCount];
+    const int depth = RunNestingDepth();
+    if (!inRun) {
+        const int w[ActCount] = {6, 5, 5, 3, 3, 8, 8, 2, 6, 3, 3, 1, 12, 8, 3, 4, 0};
+        std::copy(std::begin(w), std::end(w), weights);
+        if (mode_ == Mode::Soak && children_ < CloseChildren)
+            weights[aClose] = 1;
+    } else {
+        const int w[ActCount] = {3, 2, 2, 1, 1, 3, 5, 5, 3, 2, 2, 1, 8, 6, 2, 2, 0};
+        std::copy(std::begin(w), std::end(w), weights);
+        if (mode_ == Mode::Close) {
+            weights[aStart] = weights[aResume] = 8;
+            weights[aClose] = depth >= 2 ? 40 : 6;
+        }
+    }
+    int total = 0;
+    for (int w : weights)
+        total += w;
+    int r = Uniform(0, total - 1);
+    for (int a = 0; a < ActCount; ++a) {
+        if (r < weights[a])
+            return Act(a);
+        r -= weights[a];
+    }
+    return aRedraw;
+}
+
+void Session::DoAction(bool inRun, int forced)
+{
+    const Act a = forced >= 0 ? Act(forced) : Choose(inRun);
+    ++index_;
+    ++Progress;
+    if (inRun)
+        ++inRunActions_;
+    const int depth = RunNestingDepth();
+    Boundary();
+    frames_.push_back({index_, QString(), a, {}, {}});
+    Note(depth > 0 ? QStringLiteral("during run, depth %1: ").arg(depth) : QString());
+    const bool wasBusy = busy_;
+    busy_ = true;
+
+    Perform(a);
+    if (!closed_)
+        Flush();
+    Check();
+
+    Boundary();
+    CheckOwnMessages(frames_.back());
+    frames_.pop_back();
+    busy_ = wasBusy;
+    if (!frames_.empty())
+        Note(QString());
+}
+
+bool Session::Use(QAction* item, QMenu* under, const QString& name)
+{
+    // An item under a greyed menu cannot be reached.
+    if (!under->menuAction()->isEnabled() || !item->isEnabled()) {
+        Note(name + QStringLiteral(" (unreachable)"));
+        ++unreachable_;
+        return false;
+    }
+    Note(name);
+    item->trigger();
+    return true;
+}
+
+bool Session::Use(QPushButton* button, const QString& name)
+{
+    if (!button->isEnabled()) {
+        // A click on a greyed button does nothing.
+        Note(name + QStringLiteral(" (greyed)"));
+        ++unreachable_;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return false;
+    }
+    Note(name);
+    button->click();
+    return true;
+}
+
+bool Session::UseCommand(QAction* item, QMenu* under, QPushButton* button, const QString& itemName,
+                         const QString& buttonName)
+{
+    if (button && Chance(0.5))
+        return Use(button, buttonName);
+    return Use(item, under, itemName);
+}
+
+void Session::Perform(Act a)
+{
+    TForm1* f = Form1;
+    switch (a) {
+    case aMedium:
+    case aPoint:
+    case aHalfWave:
+        Dialog(a, false);
+        break;
+    case aPacemaker:
+        UseCommand(f->N8, f->N6, f->BitBtn5, QStringLiteral("N8 Пейсмекер"), QStringLiteral("BitBtn5 пейсмекер"));
+        break;
+    case aMark:
+        UseCommand(f->N11, f->N6, f->BitBtn6, QStringLiteral("N11 Отметить точки"), QStringLiteral("BitBtn6 фаза"));
+        break;
+    case aStart:
+    case aResume:
+        RunCommand(a);
+        break;
+    case aStep: {
+        if (UseCommand(f->N12, f->N3, f->BitBtn2, QStringLiteral("N12 Один шаг"), QStringLiteral("BitBtn2 step")))
+            ++stepCommands_;
+        break;
+    }
+    case aStop:
+        UseCommand(f->N15, f->N3, f->BitBtn7, QStringLiteral("N15 Остановить"), QStringLiteral("BitBtn7 stop"));
+        break;
+    case aRedraw:
+        Use(f->N13, f->N3, QStringLiteral("N13 Обновить рисунок"));
+        break;
+    case aClear:
+        if (Use(f->N20, f->N3, QStringLiteral("N20 Очистить"))) {
+            runCommands_ = false;
+            stopResume_ = false;
+        }
+        break;
+    case aHelp: {
+        QAction* items[] = {f->N1, f->N4, f->N10};
+        static const char* const names[] = {"N1 Модель Винера-Розенблюта", "N4 Использование программы",
+                                            "N10 О программе"};
+        const int k = Uniform(0, 2);
+        Use(items[k], f->N22, QString::fromUtf8(names[k]));
+        break;
+    }
+    case aClick:
+    case aMove:
+    case aDrag:
+        Mouse(a);
+        break;
+    case aResize:
+        Resize();
+        break;
+    case aClose:
+        if (mode_ == Mode::Close)
+            CloseHere();
+        else
+            CloseInChild();
+        break;
+    case ActCount:
+        break;
+    }
+}
+
+void Session::RunCommand(Act a)
+{
+    TForm1* f = Form1;
+    const int depth = RunNestingDepth();
+    const qint64 pumpsBefore = pumps_;
+    SampleSteps();
+    if (depth == 0)
+        runWork_ = 0;
+    pendingReset_ = a == aStart;
+    Arm(0);
+    // The run's own event pump queues the next actions.
+    busy_ = false;
+    bool used;
+    if (a == aStart)
+        used = UseCommand(f->N7, f->N3, f->BitBtn1, QStringLiteral("N7 Начать моделирование"),
+                          QStringLiteral("BitBtn1 start"));
+    else
+        used = UseCommand(f->N16, f->N3, f->BitBtn8, QStringLiteral("N16 Продолжить"),
+                          QStringLiteral("BitBtn8 resume"));
+    busy_ = true;
+    pendingReset_ = false;
+    if (used && depth == 0 && !closed_ && pumps_ == pumpsBefore)
+        Fail(QStringLiteral("the run made no step"));
+    if (!used && pumps_ != pumpsBefore)
+        Fail(QStringLiteral("a greyed command ran"));
+    if (depth == 0 && RunNestingDepth() != 0)
+        Fail(QStringLiteral("%1 run loops left running").arg(RunNestingDepth()));
+}
+
+QPoint Session::PointOnBox(bool insideOnly)
+{
+    const int w = std::max(Form1->PaintBox1->width(), 1);
+    const int h = std::max(Form1->PaintBox1->height(), 1);
+    const int r = Uniform(0, 99);
+    if (r < 60 && CellWidth > 0 && CellHeight > 0) {
+        const int gw = std::min((LastX() + 1) * CellWidth, w);
+        const int gh = std::min((LastY() + 1) * CellHeight, h);
+        if (gw > 0 && gh > 0)
+            return {Uniform(0, gw - 1), Uniform(0, gh - 1)};
+    }
+    if (r < 85 || insideOnly)
+        return {Uniform(0, w - 1), Uniform(0, h - 1)};
+    return {Uniform(-60, w + 60), Uniform(-60, h + 60)};
+}
+
+void Session::Mouse(Act a)
+{
+    static const Qt::MouseButton buttons[] = {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton};
+    static const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier,
+                                                      Qt::AltModifier};
+    const Qt::MouseButton button = Pick(buttons);
+    const Qt::KeyboardModifiers mods = Pick(modifiers);
+    TPaintBox* box = Form1->PaintBox1;
+    auto name = [](Qt::MouseButton b) {
+        return b == Qt::LeftButton ? "left" : b == Qt::RightButton ? "right" : "middle";
+    };
+    if (a == aMove) {
+        const QPoint p = PointOnBox(false);
+        Note(QStringLiteral("move to (%1,%2)").arg(p.x()).arg(p.y()));
+        QTest::mouseMove(box, p);
+        return;
+    }
+    // Clicks stay on the paint box: elsewhere they would reach the toolbar.
+    const QPoint p = PointOnBox(true);
+    if (a == aClick) {
+        Note(QStringLiteral("%1 click at (%2,%3)").arg(name(button)).arg(p.x()).arg(p.y()));
+        QTest::mouseClick(box, button, mods, p);
+        return;
+    }
+    QString what = QStringLiteral("%1 drag from (%2,%3)").arg(name(button)).arg(p.x()).arg(p.y());
+    Note(what);
+    QTest::mousePress(box, button, mods, p);
+    QPoint q = p;
+    for (int k = Uniform(1, 4); k > 0; --k) {
+        q = PointOnBox(false);
+        Note(QStringLiteral(" to (%1,%2)").arg(q.x()).arg(q.y()));
+        QTest::mouseMove(box, q);
+    }
+    QTest::mouseRelease(box, button, mods, q);
+}
+
+void Session::Resize()
+{
+    int w, h;
+    const int r = Uniform(0, 99);
+    if (r < 30) {
+        w = Uniform(1, 300);
+        h = Uniform(1, 150);
+    } else if (r < 78) {
+        w = Uniform(300, 1000);
+        h = Uniform(200, 800);
+    } else if (r < 95) {
+        w = Uniform(1000, 1700);
+        h = Uniform(800, 1200);
+    } else {
+        // Larger than the screen.
+        w = Uniform(1700, 3200);
+        h = Uniform(1200, 2600);
+    }
+    Note(QStringLiteral("resize to %1x%2").arg(w).arg(h));
+    Form1->resize(w, h);
+}
+
+void Session::CheckDialogMessages(int before, const QList<QStringList>& outcomes, QDialog* d, const QString& texts)
+{
+    QStringList shown;
+    for (qsizetype k = before; k < driver_.Messages.size(); ++k)
+        if (driver_.Messages[k] != FitX && driver_.Messages[k] != FitY)
+            shown << driver_.Messages[k];
+    const bool closed = !d->isVisible();
+    bool match = false;
+    for (const QStringList& o : outcomes)
+        match = match || (o == shown && closed == o.isEmpty());
+    if (!match) {
+        QStringList expected;
+        for (const QStringList& o : outcomes)
+            expected << u'[' + o.join(QStringLiteral(", ")) + u']';
+        Fail(QStringLiteral("Ok with %1 showed [%2] and %3 the dialog; expected %4")
+                 .arg(texts, shown.join(QStringLiteral(", ")), closed ? QStringLiteral("closed") : QStringLiteral("kept"),
+                      expected.join(QStringLiteral(" or "))));
+    }
+    if (shown.isEmpty())
+        ++dialogsOk_;
+    else
+        failedChecks_ += int(shown.size());
+}
+
+void Session::DriveMedium(QDialog* d, bool quickClose)
+{
+    if (d != Form2) {
+        Fail(QStringLiteral("expected Параметры среды, got %1").arg(d->objectName()));
+        d->close();
+        return;
+    }
+    QLineEdit* edits[] = {Form2->Edit1, Form2->Edit2, Form2->Edit3, Form2->Edit4,
+                          Form2->Edit5, Form2->Edit6, Form2->Edit7};
+    static const QStringList messages = {
+        QStringLiteral("неверен размер по x"), QStringLiteral("неверен размер по y"),
+        QStringLiteral("неверное время моделирования"), QStringLiteral("неверно задано время возбуждения"),
+        QStringLiteral("неверно задано время рефрактерности"), QStringLiteral("неверно задан порог возбуждения"),
+        QStringLiteral("неверно задан параметр распада активатора")};
+    // Grids stay small in the sanitizer build, where big ones are slow.
+    const qint64 sizeHi = SOAK_SANITIZED ? 60 : 120;
+    const int attempts = quickClose || !failure_.isEmpty() ? 0 : Pick({0, 1, 1, 1, 2, 2, 3});
+    for (int attempt = 0; attempt < attempts && d->isVisible(); ++attempt) {
+        for (int k = 0; k < 7; ++k) {
+            if (!Chance(0.35))
+                continue;
+            QString t;
+            if (k <= 1)
+                t = IntegerText(1, Chance(0.1) ? 520 : sizeHi);
+            else if (k == 2)
+                t = IntegerText(1, 60);
+            else if (k <= 4)
+                t = IntegerText(-3, 12);
+            else
+                t = RealText(k == 6);
+            edits[k]->setText(t);
+        }
+        if (Chance(0.15)) {
+            Form2->CheckBox1->click();
+            Note(QStringLiteral(" [unlimited %1]").arg(Form2->CheckBox1->isChecked() ? "on" : "off"));
+        }
+        std::vector<Verdict> v;
+        QStringList texts;
+        for (int k = 0; k < 7; ++k) {
+            const QString t = edits[k]->text();
+            texts << Quote(t);
+            const IntRead n = ReadInteger(t);
+            if (k <= 1)
+                v.push_back(!n.Ok || n.Value < 1 ? Verdict::Fail : n.Value > 500 ? Verdict::Either : Verdict::Pass);
+            else if (k == 2)
+                v.push_back(n.Ok && n.Value >= 1 ? Verdict::Pass : Verdict::Fail);
+            else if (k <= 4)
+                v.push_back(n.Ok ? Verdict::Pass : Verdict::Fail);
+            else
+                v.push_back(ReadReal(t));
+        }
+        QList<QStringList> outcomes;
+        Outcomes(v, messages, true, 0, {}, outcomes);
+        const int before = int(driver_.Messages.size());
+        Note(QStringLiteral(" Ok(%1)").arg(texts.join(u' ')));
+        Form2->Button1->click();
+        CheckDialogMessages(before, outcomes, d, texts.join(QStringLiteral(", ")));
+    }
+    if (d->isVisible()) {
+        Note(QStringLiteral(" close box"));
+        ++dialogsClosed_;
+        d->close();
+    }
+}
+
+void Session::DrivePoint(QDialog* d, int cycleLimit)
+{
+    if (d != Form3) {
+        Fail(QStringLiteral("expected параметры точки, got %1").arg(d->objectName()));
+        d->close();
+        return;
+    }
+    static const QStringList messages = {QStringLiteral("неверная фаза"), QStringLiteral("неверный период")};
+    const int attempts = failure_.isEmpty() ? Pick({0, 1, 1, 1, 2, 3}) : 0;
+    for (int attempt = 0; attempt < attempts && d->isVisible(); ++attempt) {
+        if (Chance(0.5))
+            Form3->Edit1->setText(IntegerText(0, 10));
+        if (Chance(0.3)) {
+            for (int k = Uniform(1, 4); k > 0; --k)
+                (Chance(0.5) ? Form3->SpinButton1->UpButton : Form3->SpinButton1->DownButton)->click();
+        }
+        if (Chance(0.5))
+            Form3->Edit2->setText(IntegerText(0, 20));
+        const QString phaseText = Form3->Edit1->text();
+        const QString periodText = Form3->Edit2->text();
+        const IntRead phase = ReadInteger(phaseText);
+        const std::vector<Verdict> v = {
+            phase.Ok && int(quint32(phase.Value) & 0xFF) <= cycleLimit ? Verdict::Pass : Verdict::Fail,
+            ReadInteger(periodText).Ok ? Verdict::Pass : Verdict::Fail};
+        QList<QStringList> outcomes;
+        Outcomes(v, messages, false, 0, {}, outcomes);
+        const QString texts = Quote(phaseText) + QStringLiteral(", ") + Quote(periodText);
+        Note(QStringLiteral(" Ok(%1)").arg(texts));
+        const int before = int(driver_.Messages.size());
+        Form3->Button1->click();
+        CheckDialogMessages(before, outcomes, d, texts);
+    }
+    if (d->isVisible()) {
+        Note(QStringLiteral(" close box"));
+        ++dialogsClosed_;
+        d->close();
+    }
+}
+
+void Session::DriveHalfWave(QDialog* d, qint32 posLimit, qint32 heightLimit)
+{
+    if (d != Form4) {
+        Fail(QStringLiteral("expected Расположение полуволны, got %1").arg(d->objectName()));
+        d->close();
+        return;
+    }
+    static const QStringList messages = {QStringLiteral("неверное положение полуволны"),
+                                         QStringLiteral("неверная высота полуволны")};
+    const int attempts = failure_.isEmpty() ? Pick({0, 1, 1, 1, 2, 3}) : 0;
+    for (int attempt = 0; attempt < attempts && d->isVisible(); ++attempt) {
+        if (Chance(0.6))
+            Form4->Edit1->setText(IntegerText(-3, qint64(posLimit) + 3));
+        if (Chance(0.6))
+            Form4->Edit2->setText(IntegerText(-3, qint64(heightLimit) + 3));
+        const QString posText = Form4->Edit1->text();
+        const QString heightText = Form4->Edit2->text();
+        const IntRead pos = ReadInteger(posText);
+        const IntRead height = ReadInteger(heightText);
+        const std::vector<Verdict> v = {pos.Ok && pos.Value <= posLimit ? Verdict::Pass : Verdict::Fail,
+                                        height.Ok && height.Value <= heightLimit ? Verdict::Pass : Verdict::Fail};
+        QList<QStringList> outcomes;
+        Outcomes(v, messages, false, 0, {}, outcomes);
+        const QString texts = Quote(posText) + QStringLiteral(", ") + Quote(heightText);
+        Note(QStringLiteral(" Ok(%1)").arg(texts));
+        const int before = int(driver_.Messages.size());
+        Form4->Button1->click();
+        CheckDialogMessages(before, outcomes, d, texts);
+    }
+    if (d->isVisible()) {
+        Note(QStringLiteral(" close box"));
+        ++dialogsClosed_;
+        d->close();
+    }
+}
+
+void Session::Dialog(Act a, bool quickClose)
+{
+    TForm1* f = Form1;
+    // What the dialog is handed when it opens.
+    const int cycleLimit = int(quint8(ExcitationTime)) + int(quint8(RefractoryTime));
+    const qint32 posLimit = MaxX;
+    const qint32 heightLimit = MaxY;
+    driver_.OnDialog([this, a, quickClose, cycleLimit, posLimit, heightLimit](QDialog* d) {
+        if (a == aMedium)
+            DriveMedium(d, quickClose);
+        else if (a == aPoint)
+            DrivePoint(d, cycleLimit);
+        else
+            DriveHalfWave(d, posLimit, heightLimit);
+    });
+    bool used;
+    if (a == aMedium)
+        used = UseCommand(f->N5, f->N2, f->BitBtn3, QStringLiteral("N5 Параметры модели"), QStringLiteral("BitBtn3 среда"));
+    else if (a == aPoint)
+        used = UseCommand(f->N9, f->N6, f->BitBtn4, QStringLiteral("N9 Параметры точки"), QStringLiteral("BitBtn4 точка"));
+    else
+        used = Use(f->N14, f->N6, QStringLiteral("N14 Полуволна"));
+    if (driver_.PendingActions() > 0) {
+        driver_.DropPendingActions();
+        if (used)
+            Fail(QStringLiteral("the dialog did not open"));
+    }
+    if (driver_.Stuck > 0)
+        Fail(QStringLiteral("a dialog was left open"));
+    if (QApplication::activeModalWidget())
+        Fail(QStringLiteral("a modal window is still open"));
+    if (!used)
+        return;
+    if (a == aMedium) {
+        paramsSet_ = true;
+        runCommands_ = true;
+        stopResume_ = true;
+    } else if (a == aPoint) {
+        pointSet_ = true;
+    }
+}
+
+void Session::CloseInChild()
+{
+    const quint64 seed = rng_();
+    ++children_;
+    Note(QStringLiteral("close the main window during nested runs, in a child with WR_SOAK_SEED=%1").arg(seed));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("WR_SOAK_CHILD"), QStringLiteral("1"));
+    env.insert(QStringLiteral("WR_SOAK_SEED"), QString::number(seed));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("closeDuringRuns")});
+    const bool finished = child.waitForFinished(240000);
+    ++Progress;
+    const QString output = QString::fromUtf8(child.readAll());
+    if (!finished) {
+        child.kill();
+        child.waitForFinished();
+        Fail(QStringLiteral("the child closing the window did not end"));
+        return;
+    }
+    if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        QStringList lines;
+        for (const QString& line : output.split(u'\n'))
+            if (line.contains(QStringLiteral("FAIL")) || line.contains(QStringLiteral("soak:"))
+                || line.contains(QStringLiteral("ERROR")) || line.contains(QStringLiteral("runtime error")))
+                lines << line.trimmed();
+        Fail(QStringLiteral("closing during nested runs failed (replay: WR_SOAK_CHILD=1 WR_SOAK_SEED=%1 %2 "
+                            "closeDuringRuns): %3")
+                 .arg(seed)
+                 .arg(QCoreApplication::applicationFilePath(), lines.join(QStringLiteral(" / "))));
+    }
+}
+
+void Session::CloseHere()
+{
+    Note(QStringLiteral("close the main window"));
+    closed_ = true;
+    Form1->close();
+    if (Form1->isVisible())
+        Fail(QStringLiteral("the main window did not close"));
+}
+
+// ------------------------------------------------------------ in a run
+
+void Session::Arm(int ms)
+{
+    if (armed_)
+        return;
+    armed_ = true;
+    QTimer::singleShot(ms, this, [this] {
+        armed_ = false;
+        OnTick();
+    });
+}
+
+void Session::OnTick()
+{
+    ++Progress;
+    if (RunNestingDepth() == 0)
+        return;  // the next run arms again
+    const bool free = !busy_ && !QApplication::activeModalWidget();
+    Arm(free ? 0 : 2);
+    if (!free || closed_)
+        return;
+    if (!failure_.isEmpty() || index_ >= limit_ || TimeUp()) {
+        WindDown();
+        return;
+    }
+    if (runWork_ > WorkPerRun) {
+        // Long enough: stop, as a user would (getting "stop" back first
+        // when "Очистить" has greyed it).
+        DoAction(true, Form1->BitBtn7->isEnabled() || Form1->N3->menuAction()->isEnabled() ? aStop : aMedium);
+        return;
+    }
+    if (Chance(0.3))
+        DoAction(true);
+}
+
+// Ends the runs without further checks.
+void Session::WindDown()
+{
+    busy_ = true;
+    if (!Form1->BitBtn7->isEnabled()) {
+        driver_.OnDialog([](QDialog* d) { d->close(); });
+        Form1->BitBtn3->click();
+        paramsSet_ = runCommands_ = stopResume_ = true;
+    }
+    Form1->BitBtn7->click();
+    busy_ = false;
+}
+
+// ------------------------------------------------------------ summary
+
+QString Session::Summary() const
+{
+    return QStringLiteral("seed %1: %2 actions (%3 during runs, deepest nesting %4), %5 steps, %6 error reports, "
+                          "%7 dialogs confirmed, %8 closed by the close box, %9 failed checks shown, "
+                          "%10 greyed or unreachable uses, %11 close children, %12 s%13")
+        .arg(seed_)
+        .arg(index_)
+        .arg(inRunActions_)
+        .arg(maxDepth_)
+        .arg(observed_)
+        .arg(errors_)
+        .arg(dialogsOk_)
+        .arg(dialogsClosed_)
+        .arg(failedChecks_)
+        .arg(unreachable_)
+        .arg(children_)
+        .arg(clock_.elapsed() / 1000.0, 0, 'f', 1)
+        .arg(stopped_ ? QStringLiteral(" (stopped by the time limit)") : QString());
+}
+
+// The offscreen platform warns at every resize that it cannot pass size
+// hints on; thousands of those lines would bury the report.
+QtMessageHandler PreviousHandler = nullptr;
+void QuietHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.startsWith(QStringLiteral("This plugin does not support")))
+        return;
+    PreviousHandler(type, context, text);
+}
+
+quint64 EnvSeed()
+{
+    bool ok = false;
+    const quint64 seed = qEnvironmentVariable("WR_SOAK_SEED").toULongLong(&ok);
+    return ok ? seed : QRandomGenerator::system()->generate64();
+}
+
+int EnvInt(const char* name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue(name, &ok);
+    return ok && v > 0 ? v : fallback;
+}
+
+}  // namespace
+
+class SoakTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { PreviousHandler = qInstallMessageHandler(QuietHandler); }
+
+    void soak()
+    {
+        if (qEnvironmentVariableIsSet("WR_SOAK_CHILD"))
+            QSKIP("child: only closeDuringRuns");
+        const quint64 seed = EnvSeed();
+        closeSeed_ = seed ^ 0x9e3779b97f4a7c15ULL;
+        const int actions = EnvInt("WR_SOAK_ACTIONS", DefaultActions);
+        qInfo("soak: WR_SOAK_SEED=%llu WR_SOAK_ACTIONS=%d%s", static_cast<unsigned long long>(seed), actions,
+              SOAK_SANITIZED ? " (sanitizer build)" : "");
+        HangWatch watch;
+        FreshStart();
+        Session session(seed, actions, EnvInt("WR_SOAK_SECONDS", DefaultSeconds), Mode::Soak);
+        const QString failure = session.Run();
+        qInfo("soak: %s", qPrintable(session.Summary()));
+        if (!failure.isEmpty())
+            QFAIL(qPrintable(failure + QStringLiteral(" [replay: WR_SOAK_SEED=%1 WR_SOAK_ACTIONS=%2]")
+                                           .arg(seed)
+                                           .arg(actions)));
+    }
+
+    // Last: the main window stays closed for the rest of the process.
+    void closeDuringRuns()
+    {
+        const quint64 seed =
+            qEnvironmentVariableIsSet("WR_SOAK_SEED") || !closeSeed_ ? EnvSeed() : closeSeed_;
+        qInfo("soak: closeDuringRuns WR_SOAK_SEED=%llu", static_cast<unsigned long long>(seed));
+        HangWatch watch;
+        FreshStart();
+        Session session(seed, 80, 120, Mode::Close);
+        const QString failure = session.Run();
+        qInfo("soak: %s", qPrintable(session.Summary()));
+        if (!failure.isEmpty())
+            QFAIL(qPrintable(failure + QStringLiteral(" [replay: WR_SOAK_CHILD=1 WR_SOAK_SEED=%1]").arg(seed)));
+    }
+
+private:
+    quint64 closeSeed_ = 0;
+};
+
+QTEST_MAIN(SoakTest)
+#include "test_soak.moc"
