@@ -60,9 +60,9 @@
 namespace {
 
 // The sanitizer build is several times slower: fewer actions, shorter runs.
-constexpr int DefaultActions = SOAK_SANITIZED ? 1200 : 4000;
+constexpr int DefaultActions = SOAK_SANITIZED ? 4000 : 8000;
 constexpr int DefaultSeconds = SOAK_SANITIZED ? 150 : 120;
-constexpr double WorkPerRun = SOAK_SANITIZED ? 4e6 : 3e7;  // cells + pixels/4, summed over a run's steps
+constexpr double WorkPerRun = SOAK_SANITIZED ? 1e7 : 3e7;  // cells + pixels/4, summed over a run's steps
 constexpr int CloseChildren = SOAK_SANITIZED ? 1 : 2;
 
 const QString OverflowText = QStringLiteral("Переполнение при операции с плавающей точкой");
@@ -83,12 +83,14 @@ void WriteNote()
     (void)ignored;
 }
 
+#ifndef SOAK_DEATH_CALLBACK
 void OnFatalSignal(int sig)
 {
     WriteNote();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+#endif
 
 void InstallCrashNote()
 {
@@ -422,6 +424,8 @@ private:
     qint64 observed_ = 0;  // steps that went through, by StepCount
     qint64 last_ = 0;
     bool pendingReset_ = false;
+    qint64 pumpsAtClose_ = 0;
+    QString closeWhat_;
     qint64 scannedAt_ = -1;
     double runWork_ = 0;
 
@@ -742,7 +746,7 @@ QString Session::Run()
         }
         if (failure_.isEmpty()) {
             // The program is closing: no run starts any more.
-            frames_.push_back({index_ + 1, QStringLiteral("start and resume after the close"), aStart, {}, {}});
+            frames_.push_back({index_ + 1, QStringLiteral("start and resume after %1").arg(closeWhat_), aStart, {}, {}});
             const qint64 pumps = pumps_;
             const int steps = StepCount;
             Form1->BitBtn1->click();
@@ -751,8 +755,12 @@ QString Session::Run()
                 Form1->N7->trigger();
                 Form1->N16->trigger();
             }
+            // The loops running at the close end at their next test, with
+            // no further step.
+            if (pumps_ != pumpsAtClose_)
+                Fail(QStringLiteral("%1 steps after the main window was closed").arg(pumps_ - pumpsAtClose_));
             if (pumps_ != pumps || StepCount != steps || RunNestingDepth() != 0)
-                Fail(QStringLiteral("a run went on after the main window was closed"));
+                Fail(QStringLiteral("a run started after the main window was closed"));
             if (Form1->isVisible())
                 Fail(QStringLiteral("the main window is still shown"));
             Check();
@@ -1066,7 +1074,7 @@ void Session::DriveMedium(QDialog* d, bool quickClose)
         QStringLiteral("неверно задано время рефрактерности"), QStringLiteral("неверно задан порог возбуждения"),
         QStringLiteral("неверно задан параметр распада активатора")};
     // Grids stay small in the sanitizer build, where big ones are slow.
-    const qint64 sizeHi = SOAK_SANITIZED ? 60 : 120;
+    const qint64 sizeHi = SOAK_SANITIZED ? 90 : 120;
     const int attempts = quickClose || !failure_.isEmpty() ? 0 : Pick({0, 1, 1, 1, 2, 2, 3});
     for (int attempt = 0; attempt < attempts && d->isVisible(); ++attempt) {
         for (int k = 0; k < 7; ++k) {
@@ -1258,8 +1266,8 @@ void Session::CloseInChild()
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         QStringList lines;
         for (const QString& line : output.split(u'\n'))
-            if (line.contains(QStringLiteral("FAIL")) || line.contains(QStringLiteral("soak:"))
-                || line.contains(QStringLiteral("ERROR")) || line.contains(QStringLiteral("runtime error")))
+            if (line.contains(QStringLiteral("FAIL!")) || line.startsWith(QStringLiteral("soak:"))
+                || line.contains(QStringLiteral("ERROR:")) || line.contains(QStringLiteral("runtime error")))
                 lines << line.trimmed();
         Fail(QStringLiteral("closing during nested runs failed (replay: WR_SOAK_CHILD=1 WR_SOAK_SEED=%1 %2 "
                             "closeDuringRuns): %3")
@@ -1272,6 +1280,8 @@ void Session::CloseHere()
 {
     Note(QStringLiteral("close the main window"));
     closed_ = true;
+    pumpsAtClose_ = pumps_;
+    closeWhat_ = QStringLiteral("action %1 (%2)").arg(frames_.back().Index).arg(frames_.back().What);
     Form1->close();
     if (Form1->isVisible())
         Fail(QStringLiteral("the main window did not close"));
