@@ -36,6 +36,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -365,8 +366,8 @@ private:
     bool Use(QPushButton* button, const QString& name);
     bool UseCommand(QAction* item, QMenu* under, QPushButton* button, const QString& itemName,
                     const QString& buttonName);
-    void Dialog(Act a, bool quickClose);
-    void DriveMedium(QDialog* d, bool quickClose);
+    void Dialog(Act a);
+    void DriveMedium(QDialog* d);
     void DrivePoint(QDialog* d, int cycleLimit);
     void DriveHalfWave(QDialog* d, qint32 posLimit, qint32 heightLimit);
     void CheckDialogMessages(int before, const QList<QStringList>& outcomes, QDialog* d, const QString& texts);
@@ -424,6 +425,9 @@ private:
     qint64 observed_ = 0;  // steps that went through, by StepCount
     qint64 last_ = 0;
     bool pendingReset_ = false;
+    // Set by a dialog confirmed with Ok: checks that what it read reached
+    // the medium, once its command has returned.
+    std::function<void(const QStringList& shown)> confirmed_;
     qint64 pumpsAtClose_ = 0;
     QString closeWhat_;
     qint64 scannedAt_ = -1;
@@ -722,6 +726,7 @@ void Session::CheckOwnMessages(const Frame& f)
                 Fail(QStringLiteral("an error report with no step"));
         } else if (m == FitX || m == FitY) {
             // A redraw may shrink the grid anywhere.
+            ++fitMessages_;
         } else if (m == HelpMissing && f.Kind == aHelp) {
             if (++help > 1)
                 Fail(QStringLiteral("the help message twice"));
@@ -876,7 +881,7 @@ void Session::Perform(Act a)
     case aMedium:
     case aPoint:
     case aHalfWave:
-        Dialog(a, false);
+        Dialog(a);
         break;
     case aPacemaker:
         UseCommand(f->N8, f->N6, f->BitBtn5, QStringLiteral("N8 Пейсмекер"), QStringLiteral("BitBtn5 пейсмекер"));
@@ -1059,7 +1064,7 @@ void Session::CheckDialogMessages(int before, const QList<QStringList>& outcomes
         failedChecks_ += int(shown.size());
 }
 
-void Session::DriveMedium(QDialog* d, bool quickClose)
+void Session::DriveMedium(QDialog* d)
 {
     if (d != Form2) {
         Fail(QStringLiteral("expected Параметры среды, got %1").arg(d->objectName()));
@@ -1075,7 +1080,7 @@ void Session::DriveMedium(QDialog* d, bool quickClose)
         QStringLiteral("неверно задан параметр распада активатора")};
     // Grids stay small in the sanitizer build, where big ones are slow.
     const qint64 sizeHi = SOAK_SANITIZED ? 90 : 120;
-    const int attempts = quickClose || !failure_.isEmpty() ? 0 : Pick({0, 1, 1, 1, 2, 2, 3});
+    const int attempts = !failure_.isEmpty() ? 0 : Pick({0, 1, 1, 1, 2, 2, 3});
     for (int attempt = 0; attempt < attempts && d->isVisible(); ++attempt) {
         for (int k = 0; k < 7; ++k) {
             if (!Chance(0.35))
@@ -1116,6 +1121,31 @@ void Session::DriveMedium(QDialog* d, bool quickClose)
         Note(QStringLiteral(" Ok(%1)").arg(texts.join(u' ')));
         Form2->Button1->click();
         CheckDialogMessages(before, outcomes, d, texts.join(QStringLiteral(", ")));
+        if (!d->isVisible()) {
+            qint64 n[5];
+            for (int k = 0; k < 5; ++k)
+                n[k] = ReadInteger(edits[k]->text()).Value;
+            // A point or an exponent alone reads as 0, as does a failed conversion here.
+            const double threshold = edits[5]->text().toDouble();
+            const double decay = edits[6]->text().toDouble();
+            const bool unlimited = Form2->CheckBox1->isChecked();
+            confirmed_ = [this, n, threshold, decay, unlimited](const QStringList& shown) {
+                // The view may shrink a size that does not fit, with its message.
+                const bool same = (MaxX == n[0] || shown.contains(FitX)) && (MaxY == n[1] || shown.contains(FitY))
+                                  && ModelTime == n[2] && ExcitationTime == n[3] && RefractoryTime == n[4]
+                                  && Threshold == threshold && ActivatorDecay == decay && UnlimitedTime == unlimited;
+                if (!same)
+                    Fail(QStringLiteral("after Ok the medium has %1 %2 %3 %4 %5 %6 %7 %8")
+                             .arg(MaxX)
+                             .arg(MaxY)
+                             .arg(ModelTime)
+                             .arg(ExcitationTime)
+                             .arg(RefractoryTime)
+                             .arg(Threshold, 0, 'g', 17)
+                             .arg(ActivatorDecay, 0, 'g', 17)
+                             .arg(UnlimitedTime));
+            };
+        }
     }
     if (d->isVisible()) {
         Note(QStringLiteral(" close box"));
@@ -1155,6 +1185,17 @@ void Session::DrivePoint(QDialog* d, int cycleLimit)
         const int before = int(driver_.Messages.size());
         Form3->Button1->click();
         CheckDialogMessages(before, outcomes, d, texts);
+        if (!d->isVisible()) {
+            const quint8 phaseSet = quint8(phase.Value);
+            const quint8 period = quint8(ReadInteger(periodText).Value);
+            confirmed_ = [this, phaseSet, period](const QStringList&) {
+                if (PointPhase != phaseSet || PacemakerPeriod != period || PointActivator != 0.0)
+                    Fail(QStringLiteral("after Ok PointPhase=%1 PacemakerPeriod=%2 PointActivator=%3")
+                             .arg(PointPhase)
+                             .arg(PacemakerPeriod)
+                             .arg(PointActivator));
+            };
+        }
     }
     if (d->isVisible()) {
         Note(QStringLiteral(" close box"));
@@ -1191,6 +1232,21 @@ void Session::DriveHalfWave(QDialog* d, qint32 posLimit, qint32 heightLimit)
         const int before = int(driver_.Messages.size());
         Form4->Button1->click();
         CheckDialogMessages(before, outcomes, d, texts);
+        if (!d->isVisible()) {
+            const qint64 p = pos.Value;
+            const qint64 h = height.Value;
+            confirmed_ = [this, p, h](const QStringList&) {
+                // The wave front stands in column pos - 1, down to the bottom row.
+                if (CycleLength() >= 1 && p >= 1 && h >= 0 && p - 1 <= LastX() && MaxY <= 500
+                    && Grid[p - 1][MaxY].Phase != 1)
+                    Fail(QStringLiteral("after Ok (%1, %2) the wave front at [%3][%4] has phase %5")
+                             .arg(p)
+                             .arg(h)
+                             .arg(p - 1)
+                             .arg(MaxY)
+                             .arg(Grid[p - 1][MaxY].Phase));
+            };
+        }
     }
     if (d->isVisible()) {
         Note(QStringLiteral(" close box"));
@@ -1199,16 +1255,18 @@ void Session::DriveHalfWave(QDialog* d, qint32 posLimit, qint32 heightLimit)
     }
 }
 
-void Session::Dialog(Act a, bool quickClose)
+void Session::Dialog(Act a)
 {
     TForm1* f = Form1;
     // What the dialog is handed when it opens.
     const int cycleLimit = int(quint8(ExcitationTime)) + int(quint8(RefractoryTime));
     const qint32 posLimit = MaxX;
     const qint32 heightLimit = MaxY;
-    driver_.OnDialog([this, a, quickClose, cycleLimit, posLimit, heightLimit](QDialog* d) {
+    const qsizetype firstMessage = driver_.Messages.size();
+    confirmed_ = nullptr;
+    driver_.OnDialog([this, a, cycleLimit, posLimit, heightLimit](QDialog* d) {
         if (a == aMedium)
-            DriveMedium(d, quickClose);
+            DriveMedium(d);
         else if (a == aPoint)
             DrivePoint(d, cycleLimit);
         else
@@ -1232,6 +1290,10 @@ void Session::Dialog(Act a, bool quickClose)
         Fail(QStringLiteral("a modal window is still open"));
     if (!used)
         return;
+    if (confirmed_) {
+        confirmed_(driver_.Messages.mid(firstMessage));
+        confirmed_ = nullptr;
+    }
     if (a == aMedium) {
         paramsSet_ = true;
         runCommands_ = true;
@@ -1342,7 +1404,7 @@ QString Session::Summary() const
 {
     return QStringLiteral("seed %1: %2 actions (%3 during runs, deepest nesting %4), %5 steps, %6 error reports, "
                           "%7 dialogs confirmed, %8 closed by the close box, %9 failed checks shown, "
-                          "%10 greyed or unreachable uses, %11 close children, %12 s%13")
+                          "%10 greyed or unreachable uses, %11 grid-shrinking messages, %12 close children, %13 s%14")
         .arg(seed_)
         .arg(index_)
         .arg(inRunActions_)
@@ -1353,6 +1415,7 @@ QString Session::Summary() const
         .arg(dialogsClosed_)
         .arg(failedChecks_)
         .arg(unreachable_)
+        .arg(fitMessages_)
         .arg(children_)
         .arg(clock_.elapsed() / 1000.0, 0, 'f', 1)
         .arg(stopped_ ? QStringLiteral(" (stopped by the time limit)") : QString());
