@@ -743,8 +743,11 @@ QString Session::Run()
     InstallCrashNote();
     if (mode_ == Mode::Close) {
         DoAction(false, aMedium);
-        while (failure_.isEmpty() && !closed_ && index_ < limit_)
-            DoAction(false, Chance(0.6) ? aStart : -1);
+        while (failure_.isEmpty() && !closed_ && index_ < limit_) {
+            // Mostly into a run, by whichever way is open.
+            const int run = Form1->BitBtn1->isEnabled() ? aStart : Form1->BitBtn8->isEnabled() ? aResume : aMedium;
+            DoAction(false, Chance(0.6) ? run : -1);
+        }
         if (!closed_ && failure_.isEmpty()) {
             // No close came during a run: close an idle window instead.
             DoAction(false, aClose);
@@ -796,8 +799,9 @@ Act Session::Choose(bool inRun)
         const int w[ActCount] = {3, 2, 2, 1, 1, 3, 5, 5, 3, 2, 2, 1, 8, 6, 2, 2, 0};
         std::copy(std::begin(w), std::end(w), weights);
         if (mode_ == Mode::Close) {
-            weights[aStart] = weights[aResume] = 8;
-            weights[aClose] = depth >= 2 ? 40 : 6;
+            // Mostly close with runs nested.
+            weights[aStart] = weights[aResume] = 12;
+            weights[aClose] = depth >= 2 ? 40 : 1;
         }
     }
     int total = 0;
