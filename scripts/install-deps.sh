@@ -3,6 +3,8 @@
 set -euo pipefail
 
 packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev
+          # the step's SIMD code, chosen at run time
+          libhwy-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2
           # the end-to-end run: input, accessibility bus, screenshots
           xdotool at-spi2-core dbus python3-pyatspi python3-xlib
