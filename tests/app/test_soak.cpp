@@ -1077,6 +1077,10 @@ void Session::DriveMedium(QDialog* d)
     }
     QLineEdit* edits[] = {Form2->Edit1, Form2->Edit2, Form2->Edit3, Form2->Edit4,
                           Form2->Edit5, Form2->Edit6, Form2->Edit7};
+    // A real field left as the dialog filled it stands for the exact value
+    // behind its three decimals.
+    const double openedThreshold = Threshold;
+    const double openedDecay = ActivatorDecay;
     static const QStringList messages = {
         QStringLiteral("неверен размер по x"), QStringLiteral("неверен размер по y"),
         QStringLiteral("неверное время моделирования"), QStringLiteral("неверно задано время возбуждения"),
@@ -1099,6 +1103,7 @@ void Session::DriveMedium(QDialog* d)
             else
                 t = RealText(k == 6);
             edits[k]->setText(t);
+            edits[k]->setModified(true);  // as typing does
         }
         if (Chance(0.15)) {
             Form2->CheckBox1->click();
@@ -1130,8 +1135,8 @@ void Session::DriveMedium(QDialog* d)
             for (int k = 0; k < 5; ++k)
                 n[k] = ReadInteger(edits[k]->text()).Value;
             // A point or an exponent alone reads as 0, as does a failed conversion here.
-            const double threshold = edits[5]->text().toDouble();
-            const double decay = edits[6]->text().toDouble();
+            const double threshold = edits[5]->isModified() ? edits[5]->text().toDouble() : openedThreshold;
+            const double decay = edits[6]->isModified() ? edits[6]->text().toDouble() : openedDecay;
             const bool unlimited = Form2->CheckBox1->isChecked();
             confirmed_ = [this, n, threshold, decay, unlimited](const QStringList& shown) {
                 // The view may shrink a size that does not fit, with its message.
