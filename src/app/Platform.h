@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Colours by their usual names, as 0xAARRGGBB.
 using TColor = QRgb;
@@ -51,17 +52,20 @@ void ShowErrorReport(const QString& text);
 // loop.
 void Dispatch(const std::function<void()>& handler);
 
-// A drawing surface the size of the widget. Drawing writes into an image; the
-// widget only shows that image, so what is drawn outside a paint event is kept.
+// A drawing surface the size of the widget, kept between paints: what is
+// drawn outside a paint event stays. Besides plain drawing it holds a grid
+// layer, one pixel per cell, which is scaled by whole pixels only when it is
+// put on the screen, straight into the window's buffer; so a picture of many
+// cells is neither expanded nor copied on the way.
 class TPaintBox : public QWidget {
     Q_OBJECT
 public:
     explicit TPaintBox(QWidget* parent = nullptr);
 
-    int Width() const { return surface_.width(); }
-    int Height() const { return surface_.height(); }
-    QImage& Surface() { return surface_; }
-    const QImage& Surface() const { return surface_; }
+    int Width() const { return size_.width(); }
+    int Height() const { return size_.height(); }
+    // The whole picture as one image the size of the box, to read or draw on.
+    QImage& Surface();
 
     // Fills left..right-1 × top..bottom-1, cut to the surface.
     void FillRect(int left, int top, int right, int bottom, TColor colour);
@@ -70,6 +74,16 @@ public:
     void HLine(int y, int left, int right);
     // Puts what has been drawn on the screen now.
     void ShowNow();
+
+    // The grid layer: columns × rows cells of cellWidth × cellHeight pixels
+    // from the top-left corner, over what was drawn before. Returns an image
+    // of one pixel per cell for the caller to colour, holding the cells that
+    // lie at least partly in the box.
+    QImage& GridCells(int cellWidth, int cellHeight, int columns, int rows);
+    // The cells are coloured: shows them now, with black lines on the first
+    // pixel column and row of every cell and just past the last ones when
+    // asked. Without lines the cells cover the earlier inner lines.
+    void ShowGrid(bool lines);
 
     std::function<void(Qt::MouseButton button, int x, int y)> OnMouseDown;
     std::function<void(int x, int y)> OnMouseMove;
@@ -82,7 +96,28 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
-    QImage surface_;
+    // Writes the picture's pixels of r (box coordinates) into target, whose
+    // pixel (offset) is the box's (0, 0); with base false the grid layer only.
+    void Compose(QImage& target, QPoint offset, QRect r, bool base);
+    const QRgb* CellRow(int row);
+    // Draws the grid layer into surface_ and empties the layer.
+    void Flatten();
+
+    QSize size_;
+    TColor background_;
+    QImage surface_;  // null while the box is plain background_
+    struct {
+        QImage cells;  // one pixel per cell
+        int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;
+        bool drawn = false;
+        bool lines = false;      // every grid line, over the cells
+        bool edgeLines = false;  // the lines just past the last cells, which cells never cover
+    } grid_;
+    // Pixels of one row of cells, scaled, with the inner lines when drawn.
+    std::vector<QRgb> cellRow_;
+    int cellRowIndex_ = -1;
+    // Something besides the grid layer changed since the box was last shown.
+    bool wholeBoxChanged_ = true;
 };
 
 // Gives a plain container widget the accessible role of what it stands for

@@ -12,9 +12,12 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 TForm1* Form1 = nullptr;
 
@@ -190,6 +193,29 @@ void TForm1::FormCreate()
     SetDefaultParameters();
 }
 
+namespace {
+// Passes the events of the object it watches to a function.
+class EventWatch : public QObject {
+public:
+    EventWatch(QObject* watched, std::function<void(QEvent*)> onEvent)
+        : QObject(watched), onEvent_(std::move(onEvent))
+    {
+        setObjectName("EventWatch");
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        onEvent_(e);
+        return false;
+    }
+
+private:
+    std::function<void(QEvent*)> onEvent_;
+};
+}  // namespace
+
 bool TForm1::event(QEvent* e)
 {
     // Activation and showing redraw the whole view (as does a resize of the
@@ -197,6 +223,16 @@ bool TForm1::event(QEvent* e)
     // and a modal message it may open starts from a clean event loop.
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
         ScheduleRedrawAll();
+    // So does the window system when it uncovers the window: it sends the
+    // window an expose event, which the program's own repaints never do.
+    QWindow* window = windowHandle();
+    if (e->type() == QEvent::Show && window &&
+        !window->findChild<QObject*>("EventWatch", Qt::FindDirectChildrenOnly)) {
+        new EventWatch(window, [this, window](QEvent* event) {
+            if (event->type() == QEvent::Expose && window->isExposed())
+                ScheduleRedrawAll();
+        });
+    }
     return QMainWindow::event(e);
 }
 
@@ -257,6 +293,8 @@ void FitCells()
     auto fit = [](int extent, std::int32_t& maxIndex, const QString& message) {
         std::int64_t cell = extent / (std::int64_t{std::max(maxIndex, 0)} + 1);
         if (cell < 3) {
+            // The message stands over the erased box, not the old picture.
+            Form1->PaintBox1->ShowNow();
             FitMessageOpen = true;
             ShowMessage(message);
             FitMessageOpen = false;
@@ -280,7 +318,6 @@ void DrawMedium(bool gridLines)
     if (!ViewFitted)
         return;
     TPaintBox* box = Form1->PaintBox1;
-    QImage& image = box->Surface();
     const int cw = CellWidth;
     const int ch = CellHeight;
     const int lastX = LastX();
@@ -288,48 +325,22 @@ void DrawMedium(bool gridLines)
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
         TColor colour[256];
         PhaseColours(colour);
-        const int right = std::min((lastX + 1) * cw, image.width());
-        const int bottom = std::min((lastY + 1) * ch, image.height());
-        const int columns = (right + cw - 1) / cw;  // cells at least partly on the surface
-        const int rowsOfCells = (bottom + ch - 1) / ch;
-        // First the colour of every cell, read along the columns as the
-        // cells lie in memory and kept row by row; then the pixels, row by
-        // row. Reading the grid across its columns would miss the cache at
-        // almost every cell.
-        static TColor cellColour[GridCapacity][GridCapacity];  // [y][x]
-        for (int x = 0; x < columns; ++x) {
-            const TCell* cells = Grid[x];
+        // One pixel per cell; the box scales them when it shows them. The
+        // grid is read along its columns, as the cells lie in memory.
+        QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
+        uchar* const bits = cells.bits();
+        const qsizetype stride = cells.bytesPerLine();
+        for (int x = 0; x < cells.width(); ++x) {
+            const TCell* column = Grid[x];
             const std::uint8_t* pacemakers = Pacemakers[x];
-            for (int y = 0; y < rowsOfCells; ++y)
-                cellColour[y][x] = pacemakers[y] != 0 ? clBlue : colour[cells[y].Phase];
+            uchar* p = bits + x * qsizetype{sizeof(QRgb)};
+            for (int y = 0; y < cells.height(); ++y, p += stride)
+                *reinterpret_cast<QRgb*>(p) = pacemakers[y] != 0 ? clBlue : colour[column[y].Phase];
         }
-        uchar* const bits = image.bits();
-        const qsizetype stride = image.bytesPerLine();
-        for (int y = 0; y < rowsOfCells; ++y) {
-            const int top = y * ch;
-            auto* first = reinterpret_cast<QRgb*>(bits + top * stride);
-            QRgb* p = first;
-            for (int x = 0; x < columns; ++x) {
-                const TColor c = cellColour[y][x];
-                const int n = std::min(cw, right - x * cw);
-                for (int k = 0; k < n; ++k)
-                    *p++ = c;
-            }
-            // The other pixel rows of the row of cells are copies of the first.
-            const int rows = std::min(ch, bottom - top);
-            for (int r = 1; r < rows; ++r)
-                std::memcpy(bits + (top + r) * stride, first, sizeof(QRgb) * static_cast<std::size_t>(right));
-        }
-        if (gridLines) {
-            const int width = (lastX + 1) * cw;
-            const int height = (lastY + 1) * ch;
-            for (int i = 0; i <= lastX + 1; ++i)
-                box->VLine(i * cw, 0, height);
-            for (int j = 0; j <= lastY + 1; ++j)
-                box->HLine(j * ch, 0, width);
-        }
+        box->ShowGrid(gridLines);
+    } else {
+        box->ShowNow();
     }
-    box->ShowNow();
     ShowStatus();
 }
 
