@@ -1,0 +1,283 @@
+// What the grid view puts on the screen, pixel for pixel, against a picture
+// drawn independently from the drawing rules; the erase before a fitting
+// message; the redraw when the window system uncovers the window.
+#include "AppTestSupport.h"
+#include "Medium.h"
+#include "Platform.h"
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QExposeEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+void SetPaintBoxSize(int w, int h)
+{
+    const QSize box = Form1->PaintBox1->size();
+    Form1->resize(Form1->width() + w - box.width(), Form1->height() + h - box.height());
+    QTRY_COMPARE(Form1->PaintBox1->size(), QSize(w, h));
+    QTest::qWait(1);  // the redraw the resize posts
+}
+
+// The paint box as the window system has it.
+QImage OnScreen()
+{
+    TPaintBox* box = Form1->PaintBox1;
+    const QPoint at = box->mapTo(Form1, QPoint(0, 0));
+    return Form1->screen()
+        ->grabWindow(Form1->winId(), at.x(), at.y(), box->width(), box->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// A medium with every kind of point: rest, each excited and refractory
+// phase, phases beyond the cycle, and pacemakers over any phase.
+void FillWithEveryKind()
+{
+    ExcitationTime = 3;
+    RefractoryTime = 4;
+    for (int x = 0; x < GridCapacity; ++x)
+        for (int y = 0; y < GridCapacity; ++y) {
+            Grid[x][y].Phase = std::uint8_t((x * 7 + y * 3) % 11);
+            Pacemakers[x][y] = (x + 2 * y) % 13 == 0 ? 5 : 0;
+        }
+}
+
+QRgb PointColour(int x, int y)
+{
+    if (Pacemakers[x][y] != 0)
+        return qRgb(0, 0, 255);
+    const int phase = Grid[x][y].Phase;
+    if (phase == 0)
+        return qRgb(0, 255, 0);
+    if (phase <= ExcitationTime)
+        return qRgb(255, 0, 0);
+    if (phase <= ExcitationTime + RefractoryTime)
+        return qRgb(255, 255, 0);
+    return qRgb(128, 128, 128);
+}
+
+// The picture drawn the plain way, one pixel at a time on a kept canvas.
+struct Reference {
+    QImage canvas;
+    explicit Reference(QSize size) : canvas(size, QImage::Format_RGB32) { Erase(); }
+    void Erase() { canvas.fill(QColor(QApplication::palette().color(QPalette::Button).rgb())); }
+    void Set(int px, int py, QRgb c)
+    {
+        if (px >= 0 && py >= 0 && px < canvas.width() && py < canvas.height())
+            canvas.setPixel(px, py, c);
+    }
+    void Draw(bool lines)
+    {
+        const int cw = CellWidth;
+        const int ch = CellHeight;
+        for (int x = 0; x <= MaxX; ++x)
+            for (int y = 0; y <= MaxY; ++y)
+                for (int px = x * cw; px < (x + 1) * cw && px < canvas.width(); ++px)
+                    for (int py = y * ch; py < (y + 1) * ch && py < canvas.height(); ++py)
+                        Set(px, py, PointColour(x, y));
+        if (!lines)
+            return;
+        const int right = (MaxX + 1) * cw;
+        const int bottom = (MaxY + 1) * ch;
+        for (int i = 0; i <= MaxX + 1; ++i)
+            for (int py = 0; py < bottom; ++py)
+                Set(i * cw, py, qRgb(0, 0, 0));
+        for (int j = 0; j <= MaxY + 1; ++j)
+            for (int px = 0; px < right; ++px)
+                Set(px, j * ch, qRgb(0, 0, 0));
+    }
+};
+
+// Compares two pictures and names the first pixel that differs.
+void ComparePictures(const QImage& actual, const QImage& expected, const char* what)
+{
+    QCOMPARE(actual.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            if (actual.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("%1: pixel (%2, %3) is %4, expected %5")
+                                     .arg(what)
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(actual.pixel(x, y), 8, 16)
+                                     .arg(expected.pixel(x, y), 8, 16)));
+}
+
+// The screen, the widget rendered on its own, and rendered at twice the
+// density all show the reference.
+void CheckShown(const Reference& ref, const char* step)
+{
+    ComparePictures(OnScreen(), ref.canvas, step);
+    if (QTest::currentTestFailed())
+        return;
+    ComparePictures(Form1->PaintBox1->grab().toImage().convertToFormat(QImage::Format_RGB32), ref.canvas, step);
+    QImage dense(ref.canvas.size() * 2, QImage::Format_RGB32);
+    dense.setDevicePixelRatio(2);
+    Form1->PaintBox1->render(&dense);
+    dense.setDevicePixelRatio(1);
+    ComparePictures(dense, ref.canvas.scaled(dense.size()), step);
+}
+#define CHECK_SHOWN(ref, step)               \
+    do {                                     \
+        CheckShown(ref, step);                \
+        if (QTest::currentTestFailed())      \
+            return;                          \
+    } while (false)
+
+}  // namespace
+
+class ViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        FreshStart();
+        LeaveByCloseBox(&TForm1::N5Click);
+        FillWithEveryKind();
+    }
+
+    void picturesMatchTheRules_data()
+    {
+        QTest::addColumn<int>("size");  // MaxX + 1 = MaxY + 1
+        QTest::addColumn<QSize>("box");
+        QTest::addColumn<int>("cell");
+        QTest::newRow("3 px") << 151 << QSize(460, 460) << 3;
+        QTest::newRow("4 px, room right") << 101 << QSize(470, 420) << 4;
+        QTest::newRow("7 px, default window") << 51 << QSize(676, 379) << 7;
+        QTest::newRow("100 px") << 4 << QSize(460, 400) << 100;
+        QTest::newRow("capped at 255 px") << 2 << QSize(600, 560) << 255;
+    }
+    void picturesMatchTheRules()
+    {
+        QFETCH(int, size);
+        QFETCH(QSize, box);
+        QFETCH(int, cell);
+        MaxX = MaxY = size - 1;
+        SetPaintBoxSize(box.width(), box.height());
+        if (QTest::currentTestFailed())
+            return;
+        Form1->N13Click();
+        QCOMPARE(int(CellWidth), cell);
+        Reference ref(box);
+        ref.Draw(true);
+        CHECK_SHOWN(ref, "redrawn");
+
+        // A run's drawing covers the inner lines; the closing ones stay.
+        for (int x = 0; x <= MaxX; ++x)
+            Grid[x][x].Phase = 2;
+        DrawMedium(false);
+        ref.Draw(false);
+        CHECK_SHOWN(ref, "without lines");
+
+        DrawMedium(true);
+        ref.Draw(true);
+        CHECK_SHOWN(ref, "with lines again");
+
+        // A smaller grid over the old picture, then the erase of a redraw.
+        MaxX = std::max(size / 2 - 1, 0);
+        DrawMedium(false);
+        ref.Draw(false);
+        CHECK_SHOWN(ref, "smaller grid, no erase");
+        MaxY = MaxX;
+        Form1->N13Click();
+        ref.Erase();
+        ref.Draw(true);
+        CHECK_SHOWN(ref, "erased and redrawn");
+    }
+
+    void partlyVisibleGrid_data()
+    {
+        QTest::addColumn<bool>("lines");
+        QTest::newRow("with lines") << true;
+        QTest::newRow("without lines") << false;
+    }
+    void partlyVisibleGrid()
+    {
+        QFETCH(bool, lines);
+        SetPaintBoxSize(460, 200);
+        // Cells from an earlier fitting, larger than the box now holds.
+        CellWidth = CellHeight = 7;
+        MaxX = MaxY = 100;
+        Form1->PaintBox1->FillRect(0, 0, 460, 200, clBtnFace());
+        DrawMedium(lines);
+        Reference ref(QSize(460, 200));
+        ref.Draw(lines);
+        CHECK_SHOWN(ref, "cut at the edges");
+    }
+
+    void fittingMessageStandsOverTheErasedBox()
+    {
+        SetPaintBoxSize(676, 379);
+        Form1->N13Click();
+        QImage shownWithMessage;
+        QStringList texts;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            if (shownWithMessage.isNull())
+                shownWithMessage = OnScreen();
+            box->accept();
+        });
+        watch.start(5);
+        MaxX = 400;
+        Form1->N13Click();
+        watch.stop();
+        QCOMPARE(texts, QStringList{"Задан слишком большой размер по x. Заменен на максимально возможный"});
+        QImage blank(shownWithMessage.size(), QImage::Format_RGB32);
+        blank.fill(clBtnFace());
+        ComparePictures(shownWithMessage, blank, "while the message is open");
+        QCOMPARE(MaxX, 676 / 3 - 1);
+    }
+
+    void uncoveringTheWindowRedrawsWithLines()
+    {
+        SetPaintBoxSize(676, 379);
+        Form1->N13Click();
+        const QPoint innerLine(7, 3);
+        QCOMPARE(OnScreen().pixel(innerLine), clBlack);
+
+        // A run that failed ends without the closing lines.
+        ActivatorDecay = 2.0;
+        Grid[10][10].Activator = 1e300;
+        {
+            ModalDriver driver;
+            Form1->BitBtn1->click();
+            QCOMPARE(driver.Messages.size(), 1);
+        }
+        QTest::qWait(20);
+        QVERIFY(OnScreen().pixel(innerLine) != clBlack);
+
+        // The program's own repaints leave the picture as it is.
+        Form1->repaint();
+        Form1->PaintBox1->repaint();
+        Form1->update();
+        QTest::qWait(50);
+        QVERIFY(OnScreen().pixel(innerLine) != clBlack);
+
+        // The window system uncovers the window.
+        QExposeEvent expose{QRegion(QRect(QPoint(0, 0), Form1->size()))};
+        QCoreApplication::sendEvent(Form1->windowHandle(), &expose);
+        QTRY_COMPARE(OnScreen().pixel(innerLine), clBlack);
+        Reference ref(Form1->PaintBox1->size());
+        ref.Draw(true);
+        ComparePictures(OnScreen(), ref.canvas, "after the uncovering");
+
+        // Its redraw does not bring on another one.
+        DrawMedium(false);
+        QTest::qWait(50);
+        QVERIFY(OnScreen().pixel(innerLine) != clBlack);
+    }
+};
+
+QTEST_MAIN(ViewTest)
+#include "test_view.moc"
