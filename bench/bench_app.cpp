@@ -1,6 +1,7 @@
-// The view and the run loop, under the offscreen platform: drawing the
-// medium beside one painter fill per cell, and run-loop iterations beside a
-// bare step plus a bare draw, with the longest gap between two event pumps.
+// The view and the run loop: drawing the medium (and showing it) beside one
+// painter fill per cell, showing alone, and run-loop iterations beside a bare
+// step plus a bare draw, with the longest gap between two event pumps. Runs
+// under the offscreen platform, or with --xcb on the X display in DISPLAY.
 #include "BusyMedium.h"
 #include "Medium.h"
 #include "Platform.h"
@@ -34,6 +35,7 @@ void Prepare(int size)
     if (size > 51) {
         const QSize box = Form1->PaintBox1->size();
         Form1->resize(Form1->width() + 3 * size - box.width(), Form1->height() + 3 * size - box.height());
+        Form1->move(0, 0);  // all of it on the screen
     } else {
         Form1->resize(676, 427 + Form1->menuBar()->sizeHint().height());
     }
@@ -167,6 +169,16 @@ public:
 
 int main(int argc, char** argv)
 {
+    // --xcb: on the X server of DISPLAY, which needs a screen of at least
+    // 1503 × 1600 pixels for the largest view.
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--xcb") {
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -182,6 +194,10 @@ int main(int argc, char** argv)
     if (s.count("BM_DrawMedium/501") && s.count("BM_PainterFillPerCell/501"))
         std::printf("draw 501 x 501 at 3 px: %.1fx faster than one painter fill per cell\n",
                     s["BM_PainterFillPerCell/501"] / s["BM_DrawMedium/501"]);
+    std::printf("platform: %s\n", qPrintable(QGuiApplication::platformName()));
+    if (s.count("BM_DrawMedium/501") && s.count("BM_ShowSurface/501"))
+        std::printf("501 x 501 at 3 px: draw and show %.3f ms, of which showing alone %.3f ms\n",
+                    s["BM_DrawMedium/501"], s["BM_ShowSurface/501"]);
     if (s.count("BM_RunIteration/501/manual_time") && s.count("BM_StepMedium/501") && s.count("BM_DrawMedium/501")) {
         const double iteration = s["BM_RunIteration/501/manual_time"];
         const double bare = s["BM_StepMedium/501"] + s["BM_DrawMedium/501"];
