@@ -239,6 +239,18 @@ void TPaintBox::ShowGrid(bool lines)
                   int(std::min<qint64>(qint64{grid_.rows} * grid_.cellHeight + 1, size_.height()))));
 }
 
+namespace {
+// Writes each of count colours cellWidth times; returns the end.
+template <int cellWidth>
+QRgb* Expand(const QRgb* cells, int count, QRgb* p)
+{
+    for (int x = 0; x < count; ++x, p += cellWidth)
+        for (int k = 0; k < cellWidth; ++k)
+            p[k] = cells[x];
+    return p;
+}
+}  // namespace
+
 const QRgb* TPaintBox::CellRow(int row)
 {
     if (row == cellRowIndex_)
@@ -247,13 +259,25 @@ const QRgb* TPaintBox::CellRow(int row)
     const int width = int(std::min<qint64>(qint64{grid_.columns} * cw, size_.width()));
     cellRow_.resize(std::size_t(std::max(width, 0)));
     const QRgb* cells = reinterpret_cast<const QRgb*>(grid_.cells.constScanLine(row));
+    const int whole = int(cellRow_.size()) / cw;  // cells shown in full
     QRgb* p = cellRow_.data();
-    for (int x = 0, left = 0; left < width; ++x, left += cw) {
-        const int n = std::min(cw, width - left);
-        std::fill(p + left, p + left + n, cells[x]);
-        if (grid_.lines)
-            p[left] = clBlack;
+    switch (cw) {
+    case 3: p = Expand<3>(cells, whole, p); break;
+    case 4: p = Expand<4>(cells, whole, p); break;
+    case 5: p = Expand<5>(cells, whole, p); break;
+    case 6: p = Expand<6>(cells, whole, p); break;
+    case 7: p = Expand<7>(cells, whole, p); break;
+    case 8: p = Expand<8>(cells, whole, p); break;
+    default:
+        for (int x = 0; x < whole; ++x, p += cw)
+            std::fill(p, p + cw, cells[x]);
     }
+    QRgb* const end = cellRow_.data() + cellRow_.size();
+    if (p < end)
+        std::fill(p, end, cells[whole]);  // a cell cut by the edge
+    if (grid_.lines)
+        for (std::size_t left = 0; left < cellRow_.size(); left += std::size_t(cw))
+            cellRow_[left] = clBlack;
     cellRowIndex_ = row;
     return cellRow_.data();
 }
@@ -274,22 +298,25 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base)
     const int shownHeight = int(std::min<qint64>(gridHeight, size_.height()));
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* d = reinterpret_cast<QRgb*>(bits + (y + offset.y()) * stride) + offset.x();
-        if (base) {
+        // Pixels x0..gridRight-1 of the row come from the grid, the rest from below it.
+        const bool inGrid = grid_.drawn && y < shownHeight;
+        const int gridRight = inGrid ? std::max(x0, std::min(x1, shownWidth)) : x0;
+        if (base && gridRight < x1) {
             if (surface_.isNull())
-                std::fill(d + x0, d + x1, background_);
+                std::fill(d + gridRight, d + x1, background_);
             else
-                std::memcpy(d + x0, reinterpret_cast<const QRgb*>(surface_.constScanLine(y)) + x0,
-                            sizeof(QRgb) * std::size_t(x1 - x0));
+                std::memcpy(d + gridRight, reinterpret_cast<const QRgb*>(surface_.constScanLine(y)) + gridRight,
+                            sizeof(QRgb) * std::size_t(x1 - gridRight));
         }
         if (!grid_.drawn)
             continue;
-        if (y < shownHeight) {
-            const int right = std::min(x1, shownWidth);
-            if (x0 < right) {
+        if (inGrid) {
+            if (x0 < gridRight) {
                 if (grid_.lines && y % grid_.cellHeight == 0)
-                    std::fill(d + x0, d + right, clBlack);
+                    std::fill(d + x0, d + gridRight, clBlack);
                 else
-                    std::memcpy(d + x0, CellRow(y / grid_.cellHeight) + x0, sizeof(QRgb) * std::size_t(right - x0));
+                    std::memcpy(d + x0, CellRow(y / grid_.cellHeight) + x0,
+                                sizeof(QRgb) * std::size_t(gridRight - x0));
             }
             if (grid_.edgeLines && gridWidth >= x0 && gridWidth < x1)
                 d[gridWidth] = clBlack;
