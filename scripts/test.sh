@@ -23,6 +23,7 @@ bash scripts/check-install.sh build
 echo "== Benchmarks"
 build/bench/bench_model --benchmark_min_time=0.2
 build/bench/bench_app --benchmark_min_time=0.2 2>&1 | grep -v 'propagateSizeHints'
+bash scripts/bench-app-xcb.sh build
 
 echo "== Sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWR_SANITIZE=ON -DWR_BUILD_BENCH=OFF
