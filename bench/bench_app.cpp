@@ -141,7 +141,10 @@ BENCHMARK(BM_StepMedium)->Arg(51)->Arg(501)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawMedium)->Arg(51)->Arg(501)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PainterFillPerCell)->Arg(501)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowSurface)->Arg(501)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunIteration)->Arg(51)->Arg(501)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Each benchmark iteration is a run of 100 steps and reports the time of one;
+// a fixed count keeps the run short, as the time alone would ask for 100 times
+// as many steps as it reports.
+BENCHMARK(BM_RunIteration)->Arg(51)->Arg(501)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
@@ -198,12 +201,12 @@ int main(int argc, char** argv)
     if (s.count("BM_DrawMedium/501") && s.count("BM_ShowSurface/501"))
         std::printf("501 x 501 at 3 px: draw and show %.3f ms, of which showing alone %.3f ms\n",
                     s["BM_DrawMedium/501"], s["BM_ShowSurface/501"]);
-    if (s.count("BM_RunIteration/501/manual_time") && s.count("BM_StepMedium/501") && s.count("BM_DrawMedium/501")) {
-        const double iteration = s["BM_RunIteration/501/manual_time"];
+    if (s.count("BM_RunIteration/501/iterations:30/manual_time") && s.count("BM_StepMedium/501") && s.count("BM_DrawMedium/501")) {
+        const double iteration = s["BM_RunIteration/501/iterations:30/manual_time"];
         const double bare = s["BM_StepMedium/501"] + s["BM_DrawMedium/501"];
         std::printf("run iteration 501 x 501: %.3f ms = %.2fx a bare step plus a bare draw (%.3f ms)\n", iteration,
                     iteration / bare, bare);
-        const std::string run = "BM_RunIteration/501/manual_time";
+        const std::string run = "BM_RunIteration/501/iterations:30/manual_time";
         std::printf("gaps between two event pumps at 501 x 501: mean %.3f ms (%.2fx an iteration), longest %.3f ms "
                     "(%.2fx the mean iteration)\n",
                     reporter.meanGapMs[run], reporter.meanGapMs[run] / iteration, reporter.gapMs[run],

@@ -56,7 +56,7 @@ done
 import json, statistics, sys
 work, rounds, base = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 names = [("BM_StepMedium/501", "step"), ("BM_DrawMedium/501", "draw + show"),
-         ("BM_ShowSurface/501", "show alone"), ("BM_RunIteration/501/manual_time", "run iteration")]
+         ("BM_ShowSurface/501", "show alone"), ("BM_RunIteration/501/iterations:30/manual_time", "run iteration")]
 for platform in ("offscreen", "xcb"):
     print(f"== {platform}: milliseconds, median of {rounds} alternating runs [min..max]")
     print(f"{'':16}{base:>26}{'this tree':>26}{'this/base':>11}")
