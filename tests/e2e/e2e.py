@@ -261,6 +261,17 @@ def keys_do_not_close(dlg_name, field_name):
     wait_for(f"{field_name!r} back to {before!r}", lambda: text_of(f) == before)
 
 
+def confirm_as_opened(dlg_name, fields, expected):
+    """The dialog opens with these field texts, Enter and Escape leave it open,
+    and its Ok button closes it."""
+    dlg = dialog(dlg_name)
+    texts = [text_of(field(dlg, f)) for f in fields]
+    check(texts == expected, f"fields read {texts!r}")
+    keys_do_not_close(dlg_name, fields[0])
+    click(find(dlg, "push button", "Ok"))
+    wait_closed("dialog", dlg_name)
+
+
 def expect_message(text, then_click_ok=True):
     """A message box with this text and the program's title is open; by
     default the user then presses its OK button."""
@@ -513,12 +524,7 @@ def session():
 
     with step("point dialog: opens with phase 1 and period 7, keys do not close it, Ok does"):
         click(button("точка"))
-        dlg = dialog("параметры точки")
-        texts = [text_of(field(dlg, f)) for f in ("фаза", "период пейсмекера")]
-        check(texts == ["1", "7"], f"fields read {texts!r}")
-        keys_do_not_close("параметры точки", "фаза")
-        click(find(dlg, "push button", "Ok"))
-        wait_closed("dialog", "параметры точки")
+        confirm_as_opened("параметры точки", ("фаза", "период пейсмекера"), ["1", "7"])
         actions.append("point 1 7")
         expect_states(set(BUTTONS), set())
 
@@ -538,12 +544,7 @@ def session():
 
     with step("half-wave through Параметры > Начальные условия > Полуволна"):
         choose_from_menu("Параметры", "Начальные условия", "Полуволна")
-        dlg = dialog("Расположение полуволны")
-        texts = [text_of(field(dlg, f)) for f in ("pos", "height")]
-        check(texts == ["25", "25"], f"fields read {texts!r}")
-        keys_do_not_close("Расположение полуволны", "pos")
-        click(find(dlg, "push button", "Ok"))
-        wait_closed("dialog", "Расположение полуволны")
+        confirm_as_opened("Расположение полуволны", ("pos", "height"), ["25", "25"])
         actions.append("halfwave 25 25")
         expect_grid(actions)
 
