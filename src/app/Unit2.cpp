@@ -101,10 +101,8 @@ void TForm2::FormShow()
     Edit3->setText(QString::number(ModelTime));
     Edit4->setText(QString::number(ExcitationTime));
     Edit5->setText(QString::number(RefractoryTime));
-    shownThreshold_ = FormatParameterReal(Threshold);
-    shownActivatorDecay_ = FormatParameterReal(ActivatorDecay);
-    Edit6->setText(shownThreshold_);
-    Edit7->setText(shownActivatorDecay_);
+    Edit6->setText(FormatParameterReal(Threshold));
+    Edit7->setText(FormatParameterReal(ActivatorDecay));
     CheckBox1->setChecked(UnlimitedTime);
     Edit3->setEnabled(!CheckBox1->isChecked());
     Label3->setEnabled(!CheckBox1->isChecked());
@@ -130,13 +128,9 @@ void TForm2::Button1Click()
             ShowMessage(QString::fromUtf8(message));
         return !Rejected[field];
     };
-    auto realField = [this](TField field, QLineEdit* edit, const QString& shown, double& value,
-                            const char* message) {
-        // Untouched since the dialog filled it: keep the value, all its decimals.
-        if (edit->text() == shown && !edit->isModified()) {
-            Rejected[field] = false;
-            return true;
-        }
+    // A real field is read as it stands, edited or not: what it shows, three
+    // decimals, is what is used.
+    auto realField = [this](TField field, QLineEdit* edit, double& value, const char* message) {
         const TRealEntry entry = RealEntry(edit->text().toStdString());
         value = entry.Value;
         Rejected[field] = !entry.Ok;
@@ -154,8 +148,8 @@ void TForm2::Button1Click()
         && integerField(fModelTime, Edit3, ModelTime, positive, "неверное время моделирования")
         && integerField(fExcitationTime, Edit4, ExcitationTime, any, "неверно задано время возбуждения")
         && integerField(fRefractoryTime, Edit5, RefractoryTime, any, "неверно задано время рефрактерности")
-        && realField(fThreshold, Edit6, shownThreshold_, Threshold, "неверно задан порог возбуждения")
-        && realField(fActivatorDecay, Edit7, shownActivatorDecay_, ActivatorDecay, "неверно задан параметр распада активатора"))
+        && realField(fThreshold, Edit6, Threshold, "неверно задан порог возбуждения")
+        && realField(fActivatorDecay, Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
         accept();
 }
 

@@ -55,13 +55,6 @@ public:
     void FormShow();
     void CheckBox1Click();
     void Button1Click();
-
-private:
-    // The texts FormShow put into the two real fields. A field still showing
-    // its text, unedited, stands for the exact value it was filled from, not
-    // for the three decimals it shows.
-    QString shownThreshold_;
-    QString shownActivatorDecay_;
 };
 
 extern TForm2* Form2;

@@ -271,31 +271,35 @@ private slots:
         QCOMPARE(decay, shown);
     }
 
-    void untouchedRealsKeepEveryDecimal_data()
+    void realsAreReadAsShown_data()
     {
         QTest::addColumn<QString>("edit");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<double>("value");
+        QTest::addColumn<double>("typedValue");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("threshold rounded up") << "Edit6" << "2.3456" << 2.3456 << " 2.346";
-        QTest::newRow("threshold rounded down") << "Edit6" << "1.0005" << 1.0005 << " 1.000";
-        QTest::newRow("decay") << "Edit7" << "-0.12345" << -0.12345 << "-0.123";
+        QTest::addColumn<double>("shownValue");
+        QTest::newRow("threshold rounded up") << "Edit6" << "2.3456" << 2.3456 << " 2.346" << 2.346;
+        QTest::newRow("threshold rounded down") << "Edit6" << "1.0005" << 1.0005 << " 1.000" << 1.0;
+        QTest::newRow("threshold to zero") << "Edit6" << "0.0004" << 0.0004 << " 0.000" << 0.0;
+        QTest::newRow("decay") << "Edit7" << "-0.12345" << -0.12345 << "-0.123" << -0.123;
     }
 
-    // The next opening shows three decimals; confirming another change, even
-    // after a failed try, leaves the untouched real as it was.
-    void untouchedRealsKeepEveryDecimal()
+    // A typed real is used as typed; the next opening shows it with three
+    // decimals, and confirming without touching it (even after a failed try)
+    // uses what is shown.
+    void realsAreReadAsShown()
     {
         QFETCH(QString, edit);
         QFETCH(QString, typed);
-        QFETCH(double, value);
+        QFETCH(double, typedValue);
         QFETCH(QString, shown);
+        QFETCH(double, shownValue);
         double& parameter = edit == "Edit6" ? Threshold : ActivatorDecay;
         RunDialog(&TForm1::N5Click, [&](QDialog* w) {
             SetText(w, qPrintable(edit), typed);
             Click(w, "Button1");
         });
-        QCOMPARE(parameter, value);
+        QCOMPARE(parameter, typedValue);
 
         QString seen;
         const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
@@ -309,27 +313,7 @@ private slots:
         QCOMPARE(run.Messages, QStringList{"неверен размер по x"});
         QCOMPARE(seen, shown);
         QCOMPARE(MaxX, 40);
-        QVERIFY2(parameter == value, qPrintable(QString::number(parameter, 'g', 17)));  // exactly
-    }
-
-    // A field the user has typed into is read as written, even when the
-    // typing gave back the text that was shown.
-    void retypedRealIsReadAsWritten()
-    {
-        RunDialog(&TForm1::N5Click, [](QDialog* w) {
-            SetText(w, "Edit6", "1.0005");
-            Click(w, "Button1");
-        });
-        const DialogRun run = RunDialog(&TForm1::N5Click, [](QDialog* w) {
-            auto* edit = w->findChild<QLineEdit*>("Edit6");
-            QCOMPARE(edit->text(), QString(" 1.000"));
-            edit->selectAll();
-            QTest::keyClicks(edit, " 1.000");
-            QCOMPARE(edit->text(), QString(" 1.000"));
-            Click(w, "Button1");
-        });
-        QVERIFY(run.ClosedByButton);
-        QCOMPARE(Threshold, 1.0);
+        QVERIFY2(parameter == shownValue, qPrintable(QString::number(parameter, 'g', 17)));  // exactly
     }
 
     void allParametersTakenOver()
