@@ -1,7 +1,6 @@
 #include "DialogBase.h"
 
 #include "Platform.h"
-#include "Startup.h"
 
 #include <QCheckBox>
 #include <QFont>

@@ -62,6 +62,7 @@ void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
     QMessageBox box(icon, Application::Title(), text, QMessageBox::Ok, QApplication::activeWindow());
     box.setObjectName(icon == QMessageBox::Critical ? "ErrorReport" : "MessageBox");
+    box.setFont(ProgramFont());
     box.exec();
 }
 }  // namespace
@@ -97,7 +98,9 @@ bool HelpCommand(const QString& topic)
         helpViewer->setAttribute(Qt::WA_QuitOnClose, false);
         helpViewer->resize(640, 520);
     }
-    helpViewer->setWindowTitle(title);
+    // Named apart from the main window, so task switchers and screen readers
+    // tell the two windows apart.
+    helpViewer->setWindowTitle(QStringLiteral("Справка — ") + title);
     QUrl url = QUrl::fromLocalFile(helpFile);
     url.setFragment(topic);
     helpViewer->setSource(url, QTextDocument::HtmlResource);
@@ -119,6 +122,43 @@ void ProcessMessages()
 }
 
 }  // namespace Application
+
+QFont ProgramFont()
+{
+    // Sizes are in pixels, as the layouts are: a screen that reports another
+    // density must not make the texts outgrow their controls.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    // The medium dialog's labels size themselves to their texts in the
+    // designer's face, so their design widths tell how wide that face sets
+    // them. A stand-in that sets them wider (DejaVu Sans by some 15 %) is
+    // condensed until they fit again; then every caption fits as designed.
+    struct Designed {
+        const char16_t* text;
+        int width;
+    };
+    static const Designed designed[] = {
+        {u"Число точек по горизонтали", 145}, {u"Число точек по вертикали", 134},
+        {u"Время моделирования", 116},        {u"время возбуждения", 102},
+        {u"время рефрактерности", 119},       {u"порог возбуждения", 99},
+        {u"распад активатора", 97},
+    };
+    auto fits = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        for (const Designed& d : designed)
+            if (metrics.horizontalAdvance(QString::fromUtf16(d.text)) > d.width)
+                return false;
+        return true;
+    };
+    if (fits(font))
+        return font;
+    for (int stretch = 99; stretch > QFont::ExtraCondensed; --stretch) {
+        font.setStretch(stretch);
+        if (fits(font))
+            break;
+    }
+    return font;
+}
 
 void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 

@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QColor>
 #include <QDialog>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QString>
@@ -41,6 +42,12 @@ void ProcessMessages();
 // often the event pump runs.
 extern void (*PumpObserver)();
 }  // namespace Application
+
+// The one font of every window, menu, dialog and message box: "MS Sans
+// Serif" 11 pixels high (8 points at 96 pixels per inch), or the face that
+// stands in for it, condensed where that face is wider than the one the
+// layouts were drawn for.
+QFont ProgramFont();
 
 // Modal box with one text, an OK button and the application title as caption.
 void ShowMessage(const QString& text);

@@ -3,7 +3,6 @@
 #include "DialogBase.h"
 #include "Medium.h"
 #include "Platform.h"
-#include "Startup.h"
 
 #include <QAction>
 #include <QCloseEvent>

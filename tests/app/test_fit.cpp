@@ -11,16 +11,19 @@
 #include "Unit4.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <climits>
@@ -179,6 +182,48 @@ private slots:
         }
         QVERIFY(checked >= 3);
         w->hide();
+    }
+
+    void messageBoxesUseTheProgramsFont_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("message") << false << "Задан слишком большой размер по x. Заменен на максимально возможный";
+        QTest::newRow("short message") << false << "неверно задан параметр распада активатора";
+        QTest::newRow("error report") << true << "Переполнение при операции с плавающей точкой";
+    }
+
+    // Message boxes and the error report set their texts in the windows' font
+    // and show them whole.
+    void messageBoxesUseTheProgramsFont()
+    {
+        QFETCH(bool, error);
+        QFETCH(QString, text);
+        QString fault = QStringLiteral("no box came up");
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            fault.clear();
+            QLabel* label = nullptr;
+            for (QLabel* l : box->findChildren<QLabel*>())
+                if (l->text() == text)
+                    label = l;
+            if (!label)
+                fault = QStringLiteral("the text is not shown");
+            else if (label->font() != Form1->font())
+                fault = QStringLiteral("face %1 %2 px").arg(QFontInfo(label->font()).family())
+                            .arg(QFontInfo(label->font()).pixelSize());
+            else if (label->wordWrap() ? label->heightForWidth(label->width()) > label->height()
+                                       : label->fontMetrics().horizontalAdvance(text) > label->contentsRect().width())
+                fault = QStringLiteral("the text is cut");
+            box->button(QMessageBox::Ok)->click();
+        });
+        if (error)
+            ShowErrorReport(text);
+        else
+            ShowMessage(text);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
     void oneFontEverywhere()

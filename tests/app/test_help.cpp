@@ -82,6 +82,7 @@ private slots:
             TopicItem(i)->trigger();
             QTextBrowser* viewer = Viewer();
             QVERIFY(viewer && viewer->isVisible());
+            QCOMPARE(viewer->windowTitle(), QString("Справка — Модель Винера-Розенблюта"));
             const QString fault = TopicFault(viewer, QString::fromUtf8(Headings[i]));
             QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(Headings[i], fault)));
         }

@@ -22,6 +22,7 @@ from Xlib import X, display as xdisplay, protocol
 
 PROGRAM, ORACLE = sys.argv[1], sys.argv[2]
 TITLE = "Модель Винера-Розенблюта"
+HELP_TITLE = "Справка — " + TITLE
 CELL = 7          # cell size of a 51 x 51 medium in the 676 x 379 paint box
 N = 51            # points per axis
 TIMEOUT = 15.0    # longest wait for anything the program should show
@@ -621,7 +622,7 @@ def session():
                 raise Failure(f"{e}; the headings on view are {visible_headings()!r}")
             # With no window manager the viewer opens over the menu bar; its
             # close box takes it away for the next topic.
-            send_close_box(wait_for("the help window", lambda: x_window_of(TITLE, (640, 520))))
+            send_close_box(wait_for("the help window", lambda: x_window_of(HELP_TITLE, (640, 520))))
             wait_for("the help viewer to close", lambda: help_viewer() is None)
 
     with step("closing the main window during an unlimited run ends the program with status 0"):
