@@ -6,6 +6,7 @@
 #include "Unit1.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -21,9 +22,12 @@ std::int32_t HalfToEven(std::int32_t n)
     return half;
 }
 
-QPixmap HalfWavePicture()
+QPixmap HalfWavePicture(qreal ratio)
 {
-    QPixmap picture(200, 155);
+    // Drawn at the screen's density, so lines and letters stay sharp.
+    const QSize logical(200, 155);
+    QPixmap picture((QSizeF(logical) * ratio).toSize());
+    picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);
     QPainter p(&picture);
 
@@ -53,9 +57,33 @@ QPixmap HalfWavePicture()
     p.setFont(font);
     p.setPen(Qt::black);
     p.drawText(QRect(2, bandTop - 8, 36, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("height"));
-    p.drawText(QRect(95, medium.bottom() + 1, 32, 13), Qt::AlignHCenter | Qt::AlignTop, QStringLiteral("pos"));
+    // "pos" under the band, its descender ending on the last row the
+    // control shows.
+    const QFontMetricsF metrics(font, &picture);
+    const QString pos = QStringLiteral("pos");
+    const qreal baseline = HalfWavePictureShown.height() - metrics.descent();
+    p.drawText(QPointF(111 - metrics.horizontalAdvance(pos) / 2, baseline), pos);
     return picture;
 }
+
+namespace {
+
+// Shows the picture at its natural size, drawn anew for the density of the
+// screen the dialog is on.
+class THalfWaveImage : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        if (pixmap().devicePixelRatio() != devicePixelRatioF())
+            setPixmap(HalfWavePicture(devicePixelRatioF()));
+        QLabel::paintEvent(e);
+    }
+};
+
+}  // namespace
 
 TForm4::TForm4(QWidget* parent)
     : TDialogBase(parent, QStringLiteral("Расположение полуволны"), QPoint(192, 107), QSize(404, 204))
@@ -67,14 +95,14 @@ TForm4::TForm4(QWidget* parent)
     Label2 = AddLabel("Label2", QStringLiteral("height"), {8, 56, 29, 13});
     Edit2 = AddEdit("Edit2", Label2->text(), {48, 48, 121, 21});
     Button1 = AddButton("Button1", QStringLiteral("Ok"), {56, 136, 75, 25});
-    Image1 = new QLabel(this);
+    Image1 = new THalfWaveImage(this);
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setAccessibleName(QStringLiteral("pos и height полуволны"));
     Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Natural size, cut by the control: the picture is larger than its place.
     Image1->setScaledContents(false);
     Image1->setPixmap(HalfWavePicture());
-    Image1->setGeometry(184, 8, 193, 153);
+    Image1->setGeometry(QRect(QPoint(184, 8), HalfWavePictureShown));
 
     Label1->setBuddy(Edit1);
     Label2->setBuddy(Edit2);

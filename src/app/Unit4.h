@@ -4,6 +4,7 @@
 #include "DialogBase.h"
 
 #include <QPixmap>
+#include <QSize>
 
 #include <cstdint>
 
@@ -40,8 +41,12 @@ public:
 extern TForm4* Form4;
 
 // What the two numbers mean: a medium with a band standing on its bottom
-// edge, "height" along its side and "pos" under it. 200 × 155 pixels.
-QPixmap HalfWavePicture();
+// edge, "height" along its side and "pos" under it. 200 × 155 pixels, drawn
+// at the given device-pixel ratio.
+QPixmap HalfWavePicture(qreal ratio = 1.0);
+// The part of the picture its control shows: all but the rightmost 7 columns
+// and the lowest 2 rows.
+constexpr QSize HalfWavePictureShown(193, 153);
 
 // n × 0.5 rounded to the nearest integer, halves to the even neighbour.
 std::int32_t HalfToEven(std::int32_t n);

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <cmath>
+
 namespace {
 
 // How many points of the 51 × 51 medium differ from a band laid at pos and
@@ -35,12 +37,16 @@ TColor CellColour(int x, int y)
     return Form1->PaintBox1->Surface().pixel(x * CellWidth + CellWidth / 2, y * CellHeight + CellHeight / 2);
 }
 
+// Whether letters are inked there: dark in every channel, unlike the
+// picture's dark green lines.
 bool HasBlackIn(const QImage& image, QRect area)
 {
     for (int x = area.left(); x <= area.right(); ++x)
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            if (qGray(image.pixel(x, y)) < 80)
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            const QRgb c = image.pixel(x, y);
+            if (qRed(c) < 100 && qGreen(c) < 100 && qBlue(c) < 100)
                 return true;
+        }
     return false;
 }
 
@@ -120,17 +126,51 @@ private slots:
     {
         auto* image1 = Form4->findChild<QLabel*>("Image1");
         QVERIFY(image1);
-        const QImage picture = image1->pixmap().toImage();
-        QCOMPARE(picture.size(), QSize(200, 155));
+        QCOMPARE(image1->pixmap().toImage().size(), QSize(200, 155));
         QVERIFY(!image1->hasScaledContents());
-        QCOMPARE(QColor(picture.pixel(150, 30)), QColor(128, 255, 0));  // the medium
-        QCOMPARE(QColor(picture.pixel(60, 120)), QColor(128, 255, 0));
-        QCOMPARE(QColor(picture.pixel(110, 120)), QColor(255, 0, 0));  // the band
-        QCOMPARE(QColor(picture.pixel(110, 70)), QColor(128, 255, 0));  // above the band
-        QCOMPARE(QColor(picture.pixel(20, 20)), QColor(Qt::white));
-        QVERIFY(HasBlackIn(picture, QRect(2, 68, 37, 18)));    // "height"
-        QVERIFY(HasBlackIn(picture, QRect(95, 141, 32, 13)));  // "pos"
-        QVERIFY(!HasBlackIn(picture, QRect(2, 10, 37, 40)));
+    }
+
+    void pictureAtEveryDensity_data()
+    {
+        QTest::addColumn<qreal>("ratio");
+        for (qreal r : {1.0, 1.25, 1.5, 1.75, 2.0})
+            QTest::newRow(qPrintable(QString::number(r))) << r;
+    }
+
+    // Drawn at the density asked for, and nothing of its words falls in the
+    // part its control cuts off.
+    void pictureAtEveryDensity()
+    {
+        QFETCH(qreal, ratio);
+        const QPixmap pixmap = HalfWavePicture(ratio);
+        QCOMPARE(pixmap.devicePixelRatio(), ratio);
+        const QImage picture = pixmap.toImage();
+        QCOMPARE(picture.size(), (QSizeF(200, 155) * ratio).toSize());
+        const auto at = [&](int x, int y) { return QColor(picture.pixel(int(x * ratio), int(y * ratio))); };
+        const auto area = [&](int x, int y, int w, int h) {
+            return QRect(int(x * ratio), int(y * ratio), int(w * ratio), int(h * ratio));
+        };
+        QCOMPARE(at(150, 30), QColor(128, 255, 0));  // the medium
+        QCOMPARE(at(60, 120), QColor(128, 255, 0));
+        QCOMPARE(at(110, 120), QColor(255, 0, 0));  // the band
+        QCOMPARE(at(110, 70), QColor(128, 255, 0));  // above the band
+        QCOMPARE(at(20, 20), QColor(Qt::white));
+        QVERIFY(HasBlackIn(picture, area(2, 68, 37, 18)));    // "height"
+        QVERIFY(HasBlackIn(picture, area(95, 141, 32, 12)));  // "pos", under the medium
+        QVERIFY(!HasBlackIn(picture, area(2, 10, 37, 40)));
+        // Below what the control shows, nothing but the white ground and the frame.
+        const int shown = int(std::ceil(HalfWavePictureShown.height() * ratio));
+        QVERIFY(!HasBlackIn(picture, QRect(0, shown, picture.width(), picture.height() - shown)));
+    }
+
+    // The dialog shows the picture drawn for its screen's density, one
+    // pixel of the picture to one pixel of the screen.
+    void pictureShownAtTheScreensDensity()
+    {
+        Form4->show();
+        auto* image1 = Form4->findChild<QLabel*>("Image1");
+        QTRY_COMPARE(image1->pixmap().devicePixelRatio(), image1->devicePixelRatioF());
+        Form4->hide();
     }
 
     void confirm_data()
