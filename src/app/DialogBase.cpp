@@ -1,5 +1,6 @@
 #include "DialogBase.h"
 
+#include "Placement.h"
 #include "Platform.h"
 
 #include <QCheckBox>
@@ -92,6 +93,7 @@ void TDialogBase::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
+    KeepOnScreen(this);
     if (OnShow)
         Dispatch(OnShow);
     // After OnShow, which may enable or disable controls.

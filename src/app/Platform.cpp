@@ -1,5 +1,7 @@
 #include "Platform.h"
 
+#include "Placement.h"
+
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
@@ -105,6 +107,7 @@ bool HelpCommand(const QString& topic)
     url.setFragment(topic);
     helpViewer->setSource(url, QTextDocument::HtmlResource);
     helpViewer->show();
+    KeepOnScreen(helpViewer);
     helpViewer->raise();
     helpViewer->activateWindow();
     // Shown, the viewer knows its height and how much room to leave.

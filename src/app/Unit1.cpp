@@ -2,6 +2,7 @@
 
 #include "DialogBase.h"
 #include "Medium.h"
+#include "Placement.h"
 #include "Platform.h"
 
 #include <QAction>
@@ -222,6 +223,8 @@ bool TForm1::event(QEvent* e)
     // and a modal message it may open starts from a clean event loop.
     if (e->type() == QEvent::WindowActivate || e->type() == QEvent::Show)
         ScheduleRedrawAll();
+    if (e->type() == QEvent::Show && !e->spontaneous())
+        KeepOnScreen(this);
     // So does the window system when it uncovers the window: it sends the
     // window an expose event, which the program's own repaints never do.
     QWindow* window = windowHandle();

@@ -1,0 +1,77 @@
+#include "Placement.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+QRect FitIntoArea(const QRect& frame, const QRect& area)
+{
+    if (area.isEmpty())
+        return frame;
+    const QSize size = frame.size().boundedTo(area.size());
+    auto fit = [](int start, int length, int areaStart, int areaLength) {
+        return std::clamp(start, areaStart, areaStart + areaLength - length);
+    };
+    return QRect(QPoint(fit(frame.x(), size.width(), area.x(), area.width()),
+                        fit(frame.y(), size.height(), area.y(), area.height())),
+                 size);
+}
+
+namespace {
+
+void Fit(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = window->screen();
+    if (!screen)
+        return;
+    const QRect fitted = FitIntoArea(frame, screen->availableGeometry());
+    if (fitted == frame)
+        return;
+    if (fitted.size() != frame.size())
+        window->resize(window->size() - (frame.size() - fitted.size()));
+    // A top-level window's position is that of its frame.
+    window->move(fitted.topLeft());
+}
+
+// Fits the window again at its first exposure after a show: by then a window
+// manager has framed it, and the frame's size is known.
+class TRefitOnExpose : public QObject {
+public:
+    explicit TRefitOnExpose(QWidget* window) : QObject(window), window_(window) {}
+
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose && window_ && window_->isVisible()) {
+            if (QWindow* handle = window_->windowHandle(); handle && handle->isExposed()) {
+                handle->removeEventFilter(this);
+                Fit(window_);
+            }
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> window_;
+};
+
+}  // namespace
+
+void KeepOnScreen(QWidget* window)
+{
+    Fit(window);
+    if (QWindow* handle = window->windowHandle()) {
+        auto* refit = window->findChild<TRefitOnExpose*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!refit)
+            refit = new TRefitOnExpose(window);
+        handle->removeEventFilter(refit);
+        handle->installEventFilter(refit);
+    }
+}
