@@ -71,9 +71,14 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 grep -qx "Exec=wiener-rosenblueth" "$desktop" || fail "the desktop entry does not start the program"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
 grep -qx "Name=Модель Винера-Розенблюта" "$desktop" || fail "the desktop entry's name"
-# No network in CI: the screenshot's address is not fetched.
-appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" \
-  || fail "appstreamcli validate: $id.metainfo.xml"
+metainfo=$root/share/metainfo/$id.metainfo.xml
+# No network in CI.
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: $id.metainfo.xml"
+# The program has no web site or published screenshot yet: no address may
+# point anywhere.
+if grep -niF http "$metainfo"; then
+  fail "the metainfo carries a web address"
+fi
 
 echo "== Debian package"
 rm -f "$build"/wiener-rosenblueth_*.deb
