@@ -34,7 +34,8 @@ expected=(
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
   share/doc/wiener-rosenblueth/copyright
-  share/doc/wiener-rosenblueth/changelog.gz
+  share/doc/wiener-rosenblueth/changelog.Debian.gz
+  share/lintian/overrides/wiener-rosenblueth
   share/man/man1/wiener-rosenblueth.1.gz
 )
 sizes=(16 24 32 48 64 128 256)
@@ -84,17 +85,23 @@ echo "== Debian package"
 rm -f "$build"/wiener-rosenblueth_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/wiener-rosenblueth_*.deb)
-dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Section|Maintainer|Depends):'
+dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Section|Maintainer|Depends|Recommends):'
 dpkg-deb -c "$deb"
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
+[ "$version" = "$changelog_version" ] \
+  || fail "the package is version $version, its changelog's entry $changelog_version"
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland || fail "the package does not recommend qt6-wayland"
 # The package holds exactly the staged files.
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort) \
      <(cd "$stage" && find . -type f | sed 's|^\.||' | sort) \
   || fail "the package's files differ from the staged install"
-# Errors fail the check; warnings are shown. (As root lintian only warns.)
+# Errors and warnings fail the check. (The note about running as root is not
+# part of lintian's report.)
 lint_rc=0
-lint=$(lintian --fail-on error "$deb" 2>&1) || lint_rc=$?
+lint=$(lintian --fail-on error,warning "$deb" 2>&1) || lint_rc=$?
 grep -v 'running with root privileges' <<<"$lint" || true
-((lint_rc == 0)) || fail "lintian reports errors"
+((lint_rc == 0)) || fail "lintian reports errors or warnings"
 
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W wiener-rosenblueth >/dev/null 2>&1; then
   echo "== Install and remove the package"
