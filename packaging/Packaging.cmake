@@ -6,9 +6,11 @@
 
 set(WR_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/wiener-rosenblueth)
 # Debian keeps changelogs compressed, without a time stamp in the gzip header.
+# The package's version has a Debian revision, so its changelog is the Debian
+# changelog.
 add_custom_command(
-  OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
-  COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.gz
+  OUTPUT ${CMAKE_BINARY_DIR}/changelog.Debian.gz
+  COMMAND gzip -9n -c ${CMAKE_CURRENT_LIST_DIR}/changelog > ${CMAKE_BINARY_DIR}/changelog.Debian.gz
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/changelog
   COMMENT "Compressing the changelog")
 add_custom_command(
@@ -18,11 +20,16 @@ add_custom_command(
   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/wiener-rosenblueth.1
   COMMENT "Compressing the manual page")
 add_custom_target(wr_docs ALL DEPENDS
-  ${CMAKE_BINARY_DIR}/changelog.gz ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.gz
+  ${CMAKE_BINARY_DIR}/changelog.Debian.gz ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.Debian.gz
         DESTINATION ${WR_DOC_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Lintian reads its overrides only from the system's /usr.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wiener-rosenblueth)
+endif()
 
 set(CPACK_PACKAGE_NAME wiener-rosenblueth)
 set(CPACK_PACKAGE_VENDOR "Wiener-Rosenblueth model developers")
@@ -33,12 +40,16 @@ set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The Debian revision; packaging/changelog names the same version.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${PROJECT_HOMEPAGE_URL})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt platform plugins are loaded at run time, so no library names them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Qt's Wayland platform plugin, so a Wayland session runs the program natively
+# rather than through Xwayland.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "An interactive simulator of the Wiener-Rosenblueth cellular automaton, a

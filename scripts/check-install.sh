@@ -2,7 +2,8 @@
 # Checks the install: configures the given build folder (default: build) for
 # the prefix /usr, installs into a staging folder, checks that every file is
 # there and valid and that the installed program looks for its help where it
-# was installed, then builds the Debian package, lists it and runs lintian.
+# was installed, then builds the Debian package, lists it, checks that its
+# program is built hardened and runs lintian.
 # As root, with the package not already installed, it also installs the
 # package, checks its files, runs the end-to-end test on the installed
 # program and removes the package again.
@@ -21,7 +22,7 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 echo "== Install into $stage (prefix $prefix)"
 # Only the start-up of the installed program depends on the prefix, so
 # reconfiguring an existing build folder rebuilds one file.
-cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" >/dev/null
+cmake -S . -B "$build" -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 cmake --build "$build" --target wiener-rosenblueth-installed wr_help_data wr_docs -j "$(nproc)"
 rm -rf "$stage"
 DESTDIR="$stage" cmake --install "$build" >/dev/null
@@ -34,7 +35,8 @@ expected=(
   share/metainfo/$id.metainfo.xml
   share/icons/hicolor/scalable/apps/$id.svg
   share/doc/wiener-rosenblueth/copyright
-  share/doc/wiener-rosenblueth/changelog.gz
+  share/doc/wiener-rosenblueth/changelog.Debian.gz
+  share/lintian/overrides/wiener-rosenblueth
   share/man/man1/wiener-rosenblueth.1.gz
 )
 sizes=(16 24 32 48 64 128 256)
@@ -71,25 +73,64 @@ desktop-file-validate "$desktop" || fail "desktop-file-validate: $desktop"
 grep -qx "Exec=wiener-rosenblueth" "$desktop" || fail "the desktop entry does not start the program"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
 grep -qx "Name=Модель Винера-Розенблюта" "$desktop" || fail "the desktop entry's name"
-# No network in CI: the screenshot's address is not fetched.
-appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" \
-  || fail "appstreamcli validate: $id.metainfo.xml"
+metainfo=$root/share/metainfo/$id.metainfo.xml
+# No network in CI.
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: $id.metainfo.xml"
+# The program has no web site or published screenshot yet: no address may
+# point anywhere.
+if grep -niF http "$metainfo"; then
+  fail "the metainfo carries a web address"
+fi
 
 echo "== Debian package"
 rm -f "$build"/wiener-rosenblueth_*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 deb=$(ls "$build"/wiener-rosenblueth_*.deb)
-dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Section|Maintainer|Depends):'
+dpkg-deb -I "$deb" | grep -E '^ (Package|Version|Section|Maintainer|Depends|Recommends):'
 dpkg-deb -c "$deb"
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
+[ "$version" = "$changelog_version" ] \
+  || fail "the package is version $version, its changelog's entry $changelog_version"
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland || fail "the package does not recommend qt6-wayland"
 # The package holds exactly the staged files.
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort) \
      <(cd "$stage" && find . -type f | sed 's|^\.||' | sort) \
   || fail "the package's files differ from the staged install"
-# Errors fail the check; warnings are shown. (As root lintian only warns.)
+# The packaged program is built as Debian builds: stack protector,
+# _FORTIFY_SOURCE, format checks, PIE, full RELRO and immediate binding.
+# The program's memcpy, memmove and memset write to buffers whose size is known
+# only at run time, so fortifying leaves no checked call for hardening-check
+# to find: the compile commands show _FORTIFY_SOURCE instead.
+# Control-flow protection is required only where dpkg-buildflags enables it.
+unpacked=$build/deb-contents
+rm -rf "$unpacked"
+dpkg-deb -x "$deb" "$unpacked"
+hc_skip=(--nofortify)
+dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection || hc_skip+=(--nocfprotection)
+hardening-check "${hc_skip[@]}" "$unpacked$prefix/bin/wiener-rosenblueth" \
+  || fail "hardening-check: the packaged program is not built hardened"
+rm -rf "$unpacked"
+unhardened=$(python3 - "$build/compile_commands.json" "$PWD/src" <<'PY'
+import json, sys
+needed = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-Wformat", "-Werror=format-security"]
+sources = [e for e in json.load(open(sys.argv[1])) if e["file"].startswith(sys.argv[2] + "/")]
+if not sources:
+    print("no compile command for a file in", sys.argv[2])
+for entry in sources:
+    missing = [flag for flag in needed if flag not in entry["command"].split()]
+    if missing:
+        print(entry["file"], "lacks", " ".join(missing))
+PY
+)
+[ -z "$unhardened" ] || fail "the program is not compiled hardened (an optimised build?):
+$unhardened"
+# Errors and warnings fail the check. (The note about running as root is not
+# part of lintian's report.)
 lint_rc=0
-lint=$(lintian --fail-on error "$deb" 2>&1) || lint_rc=$?
+lint=$(lintian --fail-on error,warning "$deb" 2>&1) || lint_rc=$?
 grep -v 'running with root privileges' <<<"$lint" || true
-((lint_rc == 0)) || fail "lintian reports errors"
+((lint_rc == 0)) || fail "lintian reports errors or warnings"
 
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W wiener-rosenblueth >/dev/null 2>&1; then
   echo "== Install and remove the package"

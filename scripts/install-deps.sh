@@ -11,7 +11,9 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
           # fuzzing the number-entry rules: clang with its fuzzer runtime
           clang-14 libclang-rt-14-dev
           # checking the install and the Debian package
-          desktop-file-utils appstream lintian dpkg-dev file binutils)
+          desktop-file-utils appstream lintian dpkg-dev file binutils
+          # hardening-check, for the packaged program's build flags
+          devscripts)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
