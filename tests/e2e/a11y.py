@@ -93,7 +93,7 @@ def expect_exit_zero(after):
     check(code == 0, f"the program ended with status {code}")
 
 
-def run(session, on_failure=None):
+def run(session, on_failure=None, name="e2e"):
     """Runs a session and reports it; returns the process status. On a failure
     on_failure(artifacts folder) may save what it can."""
     started = time.monotonic()
@@ -101,21 +101,21 @@ def run(session, on_failure=None):
         session()
     except (Failure, Exception) as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
-        print(f"e2e: FAILED in step '{current_step}': {kind}{e}", file=sys.stderr, flush=True)
+        print(f"{name}: FAILED in step '{current_step}': {kind}{e}", file=sys.stderr, flush=True)
         artifacts = os.environ.get("WR_E2E_ARTIFACTS")
         if artifacts and on_failure:
             try:
                 os.makedirs(artifacts, exist_ok=True)
                 on_failure(artifacts)
             except Exception as saving:
-                print(f"e2e: could not save the screen: {saving}", file=sys.stderr)
+                print(f"{name}: could not save the screen: {saving}", file=sys.stderr)
         if app_proc and app_proc.poll() is None:
             app_proc.kill()
         return 1
     finally:
         if bus_launcher:
             bus_launcher.terminate()
-    print(f"e2e: passed in {time.monotonic() - started:.1f} s", flush=True)
+    print(f"{name}: passed in {time.monotonic() - started:.1f} s", flush=True)
     return 0
 
 
