@@ -9,6 +9,9 @@ model_oracle, which applies the same actions to the model library.
 
 Run by run.sh inside its own X server and D-Bus session:
     e2e.py PROGRAM ORACLE
+with WR_E2E_WM naming the window manager run.sh started (empty: none) and
+WR_E2E_MODE "session" (the whole session) or "fit" (only that every window
+lies within the screen; WR_E2E_SKIP_FIT=1 reports misfits without failing).
 """
 
 import os
