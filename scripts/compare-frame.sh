@@ -14,9 +14,9 @@ work=$(mktemp -d)
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
-xvfb=
+source scripts/xvfb.sh
 cleanup() {
-    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+    xvfb_stop
     git -C "$here" worktree remove --force "$work/base" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -32,14 +32,7 @@ cp bench/bench_app.cpp bench/BusyMedium.h "$work/base/bench/"
 build "$work/base" "$work/build-base"
 build "$here" "$work/build-this"
 
-fifo="$work/display"
-Xvfb -displayfd 3 -screen 0 1920x1600x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 100); do
-    [ -s "$fifo" ] && break
-    sleep 0.1
-done
-export DISPLAY=":$(head -n1 "$fifo")"
+xvfb_start 1920x1600
 
 filter='(StepMedium|DrawMedium|ShowSurface|RunIteration)/501'
 for platform in offscreen xcb; do

@@ -8,6 +8,8 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
           xvfb xauth fonts-dejavu-core fonts-liberation2
           # the end-to-end run: input, accessibility bus, screenshots
           xdotool at-spi2-core dbus python3-pyatspi python3-xlib
+          # ... under a window manager, and on Wayland (headless weston and its screenshots)
+          openbox weston qt6-wayland python3-pil
           # fuzzing the number-entry rules: clang with its fuzzer runtime
           clang-14 libclang-rt-14-dev
           # checking the install and the Debian package

@@ -17,11 +17,10 @@ echo "Installed into $prefix; the program is $program."
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   exec "$program"
 fi
-# No screen: start it on a virtual one, display :99, that a screenshot can
-# read (see README). The virtual screen goes when the program ends.
-echo "No display found; starting the program on the virtual display :99 (Xvfb)."
-Xvfb :99 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null' EXIT
-sleep 1
-DISPLAY=:99 "$program"
+# No screen: start it on a virtual one, display :99 if free, that a
+# screenshot can read (see README). The virtual screen goes when the program
+# ends.
+source scripts/xvfb.sh
+xvfb_start 1280x1024 99
+echo "No display found; starting the program on the virtual display $DISPLAY (Xvfb)."
+"$program"

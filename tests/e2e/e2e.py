@@ -9,67 +9,26 @@ model_oracle, which applies the same actions to the model library.
 
 Run by run.sh inside its own X server and D-Bus session:
     e2e.py PROGRAM ORACLE
+with WR_E2E_WM naming the window manager run.sh started (empty: none) and
+WR_E2E_MODE "session" (the whole session) or "fit" (only that every window
+lies within the screen; WR_E2E_SKIP_FIT=1 reports misfits without failing).
 """
 
 import os
 import subprocess
 import sys
-import time
-from contextlib import contextmanager
 
 import pyatspi
 from Xlib import X, display as xdisplay, protocol
 
-PROGRAM, ORACLE = sys.argv[1], sys.argv[2]
-TITLE = "Модель Винера-Розенблюта"
-HELP_TITLE = "Справка — " + TITLE
-CELL = 7          # cell size of a 51 x 51 medium in the 676 x 379 paint box
-N = 51            # points per axis
-TIMEOUT = 15.0    # longest wait for anything the program should show
+import a11y
+from a11y import (CELL, N, TIMEOUT, TITLE, HELP_TITLE, Failure, button, check, dialog, differences, enabled, expect_panels,
+                  expected_cells, field, find, help_viewer, main_window, menu_item, message_box, oracle, panels,
+                  panel_texts, showing, states, step, text_of, wait_closed, wait_for, window, cells_of)
 
-RGB_CLASS = {(0, 255, 0): "L", (255, 0, 0): "R", (255, 255, 0): "Y",
-             (0, 0, 255): "B", (128, 128, 128): "O"}
-CLASS_NAME = {"L": "rest/lime", "R": "excited/red", "Y": "refractory/yellow",
-              "B": "pacemaker/blue", "O": "no class/grey", "?": "other"}
-
-
-class Failure(Exception):
-    pass
-
-
-current_step = "start-up"
-
-
-@contextmanager
-def step(name):
-    global current_step
-    current_step = name
-    started = time.monotonic()
-    print(f"-- {name}", flush=True)
-    yield
-    print(f"   ok ({time.monotonic() - started:.1f} s)", flush=True)
-
-
-def wait_for(what, probe, timeout=TIMEOUT):
-    """Polls probe() until it returns something true; returns that value."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while True:
-        try:
-            value = probe()
-        except Exception as e:  # an object that went away while we looked
-            value, last = None, e
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            detail = f" (last error: {last})" if last else ""
-            raise Failure(f"waited {timeout:.0f} s for {what}{detail}")
-        time.sleep(0.03)
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
+PROGRAM, a11y.ORACLE = sys.argv[1], sys.argv[2]
+WM = os.environ.get("WR_E2E_WM", "")          # the window manager run.sh started, if any
+MODE = os.environ.get("WR_E2E_MODE", "session")
 
 
 # ------------------------------------------------------------ input (xdotool)
@@ -94,59 +53,7 @@ def type_text(text):
     xdo("type", "--delay", 20, text)
 
 
-# ----------------------------------------------------- accessibility (AT-SPI)
-
-app_proc = None
-
-
-def application():
-    desktop = pyatspi.Registry.getDesktop(0)
-    for a in desktop:
-        try:
-            if a is not None and a.get_process_id() == app_proc.pid:
-                return a
-        except Exception:
-            pass
-    return None
-
-
-def states(acc):
-    return acc.getState()
-
-
-def enabled(acc):
-    return states(acc).contains(pyatspi.STATE_ENABLED)
-
-
-def showing(acc):
-    return states(acc).contains(pyatspi.STATE_SHOWING)
-
-
-def find(root, role=None, name=None, pred=None):
-    """First descendant (depth first) with the role and name given."""
-    stack = [root]
-    while stack:
-        a = stack.pop()
-        if a is None:
-            continue
-        if (role is None or a.getRoleName() == role) and (name is None or a.name == name) \
-                and (pred is None or pred(a)):
-            if a is not root:
-                return a
-        stack.extend(reversed([a[i] for i in range(a.childCount)]))
-    return None
-
-
-def window(role, name=None):
-    """A top-level window of the program that is on screen."""
-    app = application()
-    if app is None:
-        return None
-    for w in app:
-        if w is not None and w.getRoleName() == role and (name is None or w.name == name) and showing(w):
-            return w
-    return None
-
+# ------------------------------------------------- where things are on screen
 
 def extents(acc):
     e = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -160,49 +67,6 @@ def centre(acc):
 
 def click(acc):
     click_at(*centre(acc))
-
-
-def text_of(acc):
-    return acc.queryText().getText(0, -1)
-
-
-def help_viewer():
-    """The help viewer: a top-level window of its own, read-only text."""
-    app = application()
-    for w in app or []:
-        if w is not None and w.name == "Справка" and showing(w):
-            return w
-    return None
-
-
-def main_window():
-    return window("frame", TITLE)
-
-
-def control(role, name):
-    return find(main_window(), role, name)
-
-
-def button(name):
-    return control("push button", name)
-
-
-def panels():
-    bar = find(main_window(), "status bar")
-    return [bar[i] for i in range(bar.childCount)]
-
-
-def panel_texts():
-    return [p.name for p in panels()]
-
-
-def menu_item(*path):
-    """A menu item by its captions from the menu bar down, e.g. ("Параметры", "Полуволна")."""
-    item = find(main_window(), "menu bar")
-    for caption in path:
-        item = find(item, "menu item", caption)
-        check(item is not None, f"no menu item {caption!r}")
-    return item
 
 
 def choose_from_menu(*path):
@@ -219,24 +83,6 @@ def choose_from_menu(*path):
 
         item = wait_for(f"menu item {' > '.join(path[:depth + 1])!r} on screen", shown)
         click(item)
-
-
-def dialog(name):
-    return wait_for(f"dialog {name!r}", lambda: window("dialog", name))
-
-
-def wait_closed(role, name):
-    wait_for(f"{role} {name!r} to close", lambda: window(role, name) is None)
-
-
-def message_box():
-    return window("alert")
-
-
-def field(dlg, name):
-    f = find(dlg, "text", name)
-    check(f is not None, f"no field {name!r} in dialog {dlg.name!r}")
-    return f
 
 
 def set_field(dlg, name, value):
@@ -316,27 +162,7 @@ def screen_cells():
     pixel rows for further checks."""
     bx, by, bw, bh = extents(paint_box())
     px = grab(bx, by, bw, bh)
-    cells = ["".join(RGB_CLASS.get(px[y * CELL + CELL // 2][x * CELL + CELL // 2], "?") for x in range(N))
-             for y in range(N)]
-    return cells, px
-
-
-def oracle(actions, extra=()):
-    out = subprocess.run([ORACLE], input="\n".join([*actions, *extra]) + "\n", capture_output=True,
-                         text=True, check=True).stdout
-    return out.splitlines()
-
-
-def expected_cells(actions):
-    lines = oracle(actions, ["show"])
-    show = max(i for i, l in enumerate(lines) if l.startswith("time="))
-    return lines[show], lines[show + 1:show + 1 + N]
-
-
-def differences(seen, expected):
-    diffs = [(x, y) for y in range(N) for x in range(N) if seen[y][x] != expected[y][x]]
-    return diffs, "; ".join(f"({x},{y}) shows {CLASS_NAME[seen[y][x]]}, model says {CLASS_NAME[expected[y][x]]}"
-                            for x, y in diffs[:8])
+    return cells_of(px), px
 
 
 def grid_lines(px, closing):
@@ -383,21 +209,64 @@ def save_screen(path):
         f.write(bytes(c for row in px for p in row for c in p))
 
 
-def x_window_of(title, size):
-    """The mapped top-level X window with this title and size."""
-    name_atom = xd.intern_atom("_NET_WM_NAME")
-    utf8 = xd.intern_atom("UTF8_STRING")
-    for w in screen_root.query_tree().children:
+def atom(name):
+    return xd.intern_atom(name)
+
+
+def wm_running():
+    """Whether a window manager that follows the EWMH has taken the screen:
+    the root names a check window that names itself."""
+    prop = screen_root.get_full_property(atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
+    if not prop or not prop.value:
+        return False
+    check_window = xd.create_resource_object("window", prop.value[0])
+    own = check_window.get_full_property(atom("_NET_SUPPORTING_WM_CHECK"), X.AnyPropertyType)
+    return bool(own and own.value and own.value[0] == prop.value[0])
+
+
+def top_level_x_windows():
+    """The programs' top-level windows: those the window manager lists when
+    one runs (the root's children are then its frames), else the root's
+    children."""
+    if WM:
+        prop = screen_root.get_full_property(atom("_NET_CLIENT_LIST"), X.AnyPropertyType)
+        return [xd.create_resource_object("window", w) for w in (prop.value if prop else [])]
+    return screen_root.query_tree().children
+
+
+def x_window_of(title, size=None):
+    """The mapped top-level X window with this title (and size, if given)."""
+    for w in top_level_x_windows():
         try:
             if w.get_attributes().map_state != X.IsViewable:
                 continue
-            prop = w.get_full_property(name_atom, utf8)
+            prop = w.get_full_property(atom("_NET_WM_NAME"), atom("UTF8_STRING"))
             g = w.get_geometry()
-            if prop and prop.value.decode() == title and (g.width, g.height) == size:
+            if prop and prop.value.decode() == title and (size is None or (g.width, g.height) == size):
                 return w
         except Exception:
             pass
     return None
+
+
+def frame_rect(win):
+    """The window on the screen with its manager's frame: x, y, width, height.
+    The frame's widths come from _NET_FRAME_EXTENTS (left, right, top,
+    bottom)."""
+    g = win.get_geometry()
+    origin = screen_root.translate_coords(win, 0, 0)
+    prop = win.get_full_property(atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType)
+    left, right, top, bottom = prop.value if prop else (0, 0, 0, 0)
+    return origin.x - left, origin.y - top, g.width + left + right, g.height + top + bottom
+
+
+def outside_screen(rect):
+    """How far a rectangle reaches past each edge of the screen, as text, or ''."""
+    x, y, w, h = rect
+    sw, sh = xd.screen().width_in_pixels, xd.screen().height_in_pixels
+    past = [(edge, d) for edge, d in (("left", -x), ("top", -y), ("right", x + w - sw), ("bottom", y + h - sh))
+            if d > 0]
+    return ", ".join(f"{d} px past the {edge} edge" for edge, d in past)
 
 
 def send_close_box(win):
@@ -441,38 +310,111 @@ def expect_states(enabled_buttons, disabled_menus):
         raise Failure("wrong command states: " + "; ".join(wrong()))
 
 
-def expect_panels(texts):
-    try:
-        wait_for(f"status panels {texts!r}", lambda: panel_texts() == texts)
-    except Failure as e:
-        raise Failure(f"{e}; they read {panel_texts()!r}")
-
-
 def cell_on_screen(x, y):
     bx, by, _, _ = extents(paint_box())
     return bx + x * CELL + CELL // 2, by + y * CELL + CELL // 2
 
 
+# ------------------------------------------ under a window manager: cover, fit
+
+COVER = (255, 0, 255)
+
+
+def cover_and_uncover(actions):
+    """Lays a window of another colour over the whole main window, as another
+    program's window would be, takes it away, and expects every cell drawn
+    again as the model has it."""
+    x, y, w, h = extents(main_window())
+    box = extents(paint_box())
+    cover = screen_root.create_window(x - 30, y - 40, w + 60, h + 80, 0, xd.screen().root_depth, X.InputOutput,
+                                      X.CopyFromParent, background_pixel=0xFF00FF, override_redirect=True)
+    cover.map()
+    xd.sync()
+    try:
+        wait_for("the covering window over the cells",
+                 lambda: all(p == COVER for row in grab(*box)[CELL // 2::CELL] for p in row[CELL // 2::CELL]))
+    finally:
+        cover.destroy()
+        xd.sync()
+    expect_grid(actions, lines=None)
+
+
+def fit_session():
+    """Opens the main window, the three dialogs and the help viewer with
+    accessible actions (a window that reaches past the screen may have its
+    buttons out of reach of the pointer) and expects each, frame included,
+    wholly within the screen. Reports every window that is not."""
+    start()
+    sw, sh = xd.screen().width_in_pixels, xd.screen().height_in_pixels
+    misplaced = []
+
+    def expect_fits(what, probe):
+        win = wait_for(f"the X window of {what}", probe)
+        if WM:
+            wait_for(f"the frame of {what}",
+                     lambda: win.get_full_property(atom("_NET_FRAME_EXTENTS"), X.AnyPropertyType))
+        rect = [frame_rect(win)]
+
+        def fits():
+            rect[0] = frame_rect(win)
+            return not outside_screen(rect[0])
+
+        # The program may still move the window just after showing it.
+        try:
+            wait_for(f"{what} within the screen", fits, timeout=3)
+            print(f"   {what}: frame {rect[0][2]}×{rect[0][3]} at ({rect[0][0]}, {rect[0][1]}), within the screen")
+        except Failure:
+            x, y, w, h = rect[0]
+            misplaced.append(f"{what}: its frame {w}×{h} at ({x}, {y}) reaches {outside_screen(rect[0])}")
+            print(f"   NOT WITHIN THE SCREEN: {misplaced[-1]}")
+
+    with step("the main window"):
+        expect_fits("the main window", lambda: x_window_of(TITLE, (676, extents(main_window())[3])))
+
+    dialogs = [("Параметры среды", lambda: button("среда"), "Подтвердить"),
+               ("параметры точки", lambda: button("точка"), "Ok"),
+               ("Расположение полуволны", lambda: menu_item("Параметры", "Начальные условия", "Полуволна"), "Ok")]
+    for title, opener, ok in dialogs:
+        with step(f"dialog {title!r}"):
+            a11y.press(opener())
+            dlg = dialog(title)
+            expect_fits(f"dialog {title!r}", lambda t=title: x_window_of(t))
+            a11y.press(find(dlg, "push button", ok))
+            wait_closed("dialog", title)
+
+    with step("the help viewer"):
+        a11y.press(menu_item("Справка", "Модель Винера-Розенблюта"))
+        wait_for("the help viewer", help_viewer)
+        viewer = wait_for("the help window", lambda: x_window_of(HELP_TITLE, (640, 520)))
+        expect_fits("the help viewer", lambda: viewer)
+        send_close_box(viewer)
+        wait_for("the help viewer to close", lambda: help_viewer() is None)
+
+    with step("closing the main window ends the program with status 0"):
+        send_close_box(x_window_of(TITLE, (676, extents(main_window())[3])))
+        a11y.expect_exit_zero("its main window was closed")
+
+    with step(f"every window within the {sw}×{sh} screen"):
+        if misplaced:
+            text = f"{len(misplaced)} windows reach past the screen: " + "; ".join(misplaced)
+            if os.environ.get("WR_E2E_SKIP_FIT") == "1":
+                print(f"   WR_E2E_SKIP_FIT=1, so not failing on: {text}", flush=True)
+            else:
+                raise Failure(text)
+
+
 # ---------------------------------------------------------------- the session
 
-bus_launcher = None
+def start():
+    with step(f"start the accessibility bus and the program{' under ' + WM if WM else ''}"):
+        if WM:
+            wait_for(f"{WM} to take the screen", wm_running)
+        a11y.start_program(PROGRAM, "xcb")
 
 
 def session():
-    global app_proc, bus_launcher
     actions = []
-
-    with step("start the accessibility bus and the program"):
-        launcher = next(p for p in ("/usr/libexec/at-spi-bus-launcher",
-                                    "/usr/lib/at-spi2-core/at-spi-bus-launcher") if os.path.exists(p))
-        bus_launcher = subprocess.Popen([launcher, "--launch-immediately"])
-        wait_for("the accessibility bus", lambda: "true" in subprocess.run(
-            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
-             "org.freedesktop.DBus.NameHasOwner", "string:org.a11y.Bus"], capture_output=True, text=True).stdout)
-        env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        app_proc = subprocess.Popen([PROGRAM], env=env)
-        wait_for("the main window on screen", main_window)
-        wait_for("the tool bar", lambda: button("resume"))
+    start()
 
     with step("tool bar, status bar and panels as an assistive tool reads them"):
         bars = [(a.getRoleName(), a.name) for a in
@@ -561,6 +503,9 @@ def session():
             print(f"   an assistive tool reads: {bar.getRoleName()} {bar.name!r}"
                   + (f" ({bar.description})" if bar.description else ""))
 
+    with step("a window laid over the main window and taken away again: every cell is drawn again"):
+        cover_and_uncover(actions)
+
     with step("an overflowing run shows its error once and the program carries on"):
         click(button("среда"))
         dlg = dialog("Параметры среды")
@@ -642,36 +587,16 @@ def session():
         main = x_window_of(TITLE, (676, extents(main_window())[3]))
         check(main is not None, "no X window for the main window")
         send_close_box(main)
-        try:
-            code = app_proc.wait(timeout=TIMEOUT)
-        except subprocess.TimeoutExpired:
-            raise Failure("the program is still running 15 s after its main window was closed")
-        check(code == 0, f"the program ended with status {code}")
+        a11y.expect_exit_zero("its main window was closed")
 
 
 def main():
-    started = time.monotonic()
-    try:
-        session()
-    except (Failure, Exception) as e:
-        kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
-        print(f"e2e: FAILED in step '{current_step}': {kind}{e}", file=sys.stderr, flush=True)
-        artifacts = os.environ.get("WR_E2E_ARTIFACTS")
-        if artifacts:
-            try:
-                os.makedirs(artifacts, exist_ok=True)
-                save_screen(os.path.join(artifacts, "failure.ppm"))
-                print(f"e2e: screen saved to {artifacts}/failure.ppm", file=sys.stderr)
-            except Exception:
-                pass
-        if app_proc and app_proc.poll() is None:
-            app_proc.kill()
-        return 1
-    finally:
-        if bus_launcher:
-            bus_launcher.terminate()
-    print(f"e2e: passed in {time.monotonic() - started:.1f} s", flush=True)
-    return 0
+    def save(artifacts):
+        path = os.path.join(artifacts, f"failure-{WM or 'bare'}-{MODE}.ppm")
+        save_screen(path)
+        print(f"e2e: screen saved to {path}", file=sys.stderr)
+
+    return a11y.run(fit_session if MODE == "fit" else session, save)
 
 
 if __name__ == "__main__":
