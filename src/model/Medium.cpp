@@ -37,6 +37,22 @@ void SetDefaultParameters()
     ActivatorDecay = 0.5;
 }
 
+void ResetMediumState()
+{
+    std::memset(Grid, 0, sizeof Grid);
+    std::memset(NextGrid, 0, sizeof NextGrid);
+    std::memset(Pacemakers, 0, sizeof Pacemakers);
+    MaxX = MaxY = ModelTime = 0;
+    UnlimitedTime = false;
+    ExcitationTime = RefractoryTime = 0;
+    Threshold = ActivatorDecay = 0.0;
+    PacemakerPeriod = PointPhase = 0;
+    PointActivator = 0.0;
+    StepCount = 0;
+    // The step's scratch keeps nothing from one step to the next.
+    wr_step::LastTarget = 0;
+}
+
 std::int32_t CycleLength()
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(ExcitationTime) +

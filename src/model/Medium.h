@@ -43,6 +43,11 @@ public:
 // Puts the parameters at their defaults (all but UnlimitedTime).
 void SetDefaultParameters();
 
+// Puts every process-wide variable of the medium back as it is when the
+// process starts: all zero. For tests that need a fresh start within one
+// process.
+void ResetMediumState();
+
 // ExcitationTime + RefractoryTime as a signed 32-bit sum. A sum beyond the
 // 32-bit range wraps around (two's complement) instead of being undefined.
 std::int32_t CycleLength();

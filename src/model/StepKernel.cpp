@@ -19,51 +19,11 @@
 
 #include "Medium.h"
 #include "StepKernel.h"
+#include "StepScratch.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
-
-#ifndef WR_STEP_KERNEL_SHARED
-#define WR_STEP_KERNEL_SHARED
-namespace wr_step {
-
-// A cell read as two 64-bit words has its phase in the lowest byte of the second.
-static_assert(std::endian::native == std::endian::little);
-static_assert(sizeof(TCell) == 16 && offsetof(TCell, Phase) == 8);
-
-// Room for a column of rows plus the widest byte vector read past its end.
-constexpr int kMaxByteLanes = 64;
-constexpr int kRows = GridCapacity + 2 * kMaxByteLanes + 3;
-
-// One column on its way through the passes. Excited is shifted down by one
-// row (index y + 1 holds row y) so that rows -1 and MaxY + 1 read as 0.
-// The last five fields are what the byte pass hands to the double pass.
-struct TColumnRows {
-    alignas(64) std::uint8_t Excited[kRows];  // 1 when row y - 1 is excited
-    alignas(64) std::uint8_t Triple[kRows];   // excited among rows y - 1, y, y + 1 (index y)
-    alignas(64) std::uint8_t Pace[kRows];     // the pacemaker periods
-    alignas(64) std::uint8_t Before[kRows];   // k: excited neighbours visited before the point
-    alignas(64) std::uint8_t After[kRows];    // m: excited neighbours visited after it
-    alignas(64) std::uint8_t Next[kRows];     // next phase, unless it fires
-    alignas(64) std::uint8_t Kind[kRows];     // 0 pacemaker, 2 ordinary, 3 ordinary at rest that fires on its sum
-};
-
-// The passes run a few columns apart (see ComputeColumns): a column is held
-// from its excited rows being counted until it is computed.
-constexpr int kInFlight = 4;
-struct TScratch {
-    alignas(64) std::uint8_t Phase[GridCapacity][kRows];  // the phases of Grid, as bytes
-    TColumnRows Columns[kInFlight];
-    TColumnRows Empty;  // the columns beyond either edge: nothing excited
-};
-
-extern TScratch Scratch;
-extern std::int64_t LastTarget;
-
-}  // namespace wr_step
-#endif
 
 HWY_BEFORE_NAMESPACE();
 namespace wr_step {
@@ -112,7 +72,8 @@ void ClassifyRows(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& 
     const int n8 = static_cast<int>(hn::Lanes(d8));
     const auto zero = hn::Zero(d8);
     const auto one = hn::Set(d8, 1);
-    const auto two = hn::Set(d8, 2);
+    const auto ordinaryKind = hn::Set(d8, kKindOrdinary);
+    const auto firesMark = hn::Set(d8, kKindFires - kKindOrdinary);
     const auto advanceBelow = hn::Set(d8, rule.AdvanceBelow);
     const auto restart = hn::Set(d8, rule.RestartPhase);
     const auto hasRestart = hn::Set(d8, rule.HasRestart ? 0xFF : 0) != zero;
@@ -133,7 +94,8 @@ void ClassifyRows(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& 
         const auto f1 = hn::SaturatedAdd(f, one);
         const auto pacemakerNext = hn::IfThenElseZero(hn::SaturatedSub(period, f1) != zero, f1);
         const auto fires = hn::And(hn::And(ordinary, f == zero), canFire);
-        const auto kind = hn::Add(hn::IfThenElseZero(ordinary, two), hn::IfThenElseZero(fires, one));
+        const auto kind =
+            hn::Add(hn::IfThenElseZero(ordinary, ordinaryKind), hn::IfThenElseZero(fires, firesMark));
 
         hn::StoreU(before, d8, cur.Before + y);
         hn::StoreU(after, d8, cur.After + y);
@@ -149,7 +111,7 @@ HWY_NOINLINE void ComputeRowsOneByOne(const TColumnRows& c, int x, int y0, int y
 {
     for (int y = y0; y < y1; ++y) {
         TCell& n = NextGrid[x][y];
-        if (c.Kind[y] == 0) {
+        if (c.Kind[y] == kKindPacemaker) {
             n.Phase = c.Next[y];
         } else {
             double sum = rule.Decay * Grid[x][y].Activator + static_cast<double>(c.Before[y]);
@@ -158,7 +120,8 @@ HWY_NOINLINE void ComputeRowsOneByOne(const TColumnRows& c, int x, int y0, int y
             if (!std::isfinite(sum))
                 throw EOverflow();
             n.Activator = sum;
-            n.Phase = static_cast<std::uint8_t>(c.Next[y] | (c.Kind[y] == 3 && sum >= rule.Threshold ? 1 : 0));
+            n.Phase =
+                static_cast<std::uint8_t>(c.Next[y] | (c.Kind[y] == kKindFires && sum >= rule.Threshold ? 1 : 0));
         }
         if (rule.WriteGrid)
             Grid[x][y] = n;
@@ -187,8 +150,8 @@ void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
     const auto decay = hn::Set(df, rule.Decay);
     const auto threshold = hn::Set(df, rule.Threshold);
     const auto one = hn::Set(df, 1.0);
-    const auto two = hn::Set(df, 2.0);
-    const auto three = hn::Set(df, 3.0);
+    const auto ordinaryKind = hn::Set(df, kKindOrdinary);
+    const auto firesKind = hn::Set(df, kKindFires);
     const auto huge = hn::Set(df, HUGE_VAL);
     const auto fireBit = hn::Set(du, 1);
     TCell* g = Grid[x];
@@ -217,12 +180,12 @@ void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
             sum = hn::IfThenElse(hn::Ge(after, hn::Set(df, j)), hn::Add(sum, one), sum);
 
         const auto kind = BytesToDoubles(c.Kind + y);
-        const auto ordinary = hn::Ge(kind, two);
+        const auto ordinary = hn::Ge(kind, ordinaryKind);
         if (!hn::AllFalse(df, hn::AndNot(hn::Lt(hn::Abs(sum), huge), ordinary))) {
             failing = y < full ? y : full;
             break;
         }
-        const auto fires = hn::And(hn::Eq(kind, three), hn::Ge(sum, threshold));
+        const auto fires = hn::And(hn::Eq(kind, firesKind), hn::Ge(sum, threshold));
         const auto phase = hn::Or(hn::PromoteTo(du, hn::PromoteTo(du32, hn::LoadU(dq, c.Next + y))),
                                   hn::IfThenElseZero(hn::RebindMask(du, fires), fireBit));
         auto activator = hn::BitCast(du, sum);
@@ -309,8 +272,6 @@ bool SurveyGrid(int lastX, int lastY)
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-#include "StepTargets.h"
-
 namespace wr_step {
 
 TScratch Scratch;
@@ -323,19 +284,4 @@ void ComputeColumns(const TStepRule& rule) { HWY_DYNAMIC_DISPATCH(ComputeColumns
 bool SurveyGrid(int lastX, int lastY) { return HWY_DYNAMIC_DISPATCH(SurveyGrid)(lastX, lastY); }
 
 }  // namespace wr_step
-
-std::vector<std::int64_t> StepTargets()
-{
-    hwy::SetSupportedTargetsForTest(0);
-    std::vector<std::int64_t> targets;
-    for (std::int64_t t = hwy::SupportedTargets() & HWY_TARGETS; t != 0; t &= t - 1)
-        targets.push_back(t & -t);
-    return targets;
-}
-
-const char* StepTargetName(std::int64_t target) { return hwy::TargetName(target); }
-
-void UseStepTarget(std::int64_t target) { hwy::SetSupportedTargetsForTest(target); }
-
-std::int64_t LastStepTarget() { return wr_step::LastTarget; }
 #endif

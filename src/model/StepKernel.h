@@ -31,4 +31,8 @@ void ComputeColumns(const TStepRule& rule);
 // tells whether every activator there is a finite number.
 bool SurveyGrid(int lastX, int lastY);
 
+// The instruction set (Highway's target bit) that ran the latest of the two
+// passes above; 0 before any step.
+extern std::int64_t LastTarget;
+
 }  // namespace wr_step

@@ -17,7 +17,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstring>
 
 void FreshStart()
 {
@@ -30,17 +29,7 @@ void FreshStart()
     Form3 = nullptr;
     Form4 = nullptr;
 
-    std::memset(Grid, 0, sizeof Grid);
-    std::memset(NextGrid, 0, sizeof NextGrid);
-    std::memset(Pacemakers, 0, sizeof Pacemakers);
-    MaxX = MaxY = ModelTime = 0;
-    UnlimitedTime = false;
-    ExcitationTime = RefractoryTime = 0;
-    Threshold = ActivatorDecay = 0.0;
-    PacemakerPeriod = PointPhase = 0;
-    PointActivator = 0.0;
-    StepCount = 0;
-
+    ResetMediumState();
     ParamsSet = ViewFitted = PointSet = StopRequested = false;
     ClickMode = 0;
     CellWidth = CellHeight = 0;

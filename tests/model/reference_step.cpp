@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 void ReferenceStep()
 {
@@ -54,13 +53,6 @@ void ReferenceStep()
 
 void ResetMedium()
 {
-    std::memset(Grid, 0, sizeof Grid);
-    std::memset(NextGrid, 0, sizeof NextGrid);
-    std::memset(Pacemakers, 0, sizeof Pacemakers);
-    UnlimitedTime = false;
-    PacemakerPeriod = 0;
-    PointPhase = 0;
-    PointActivator = 0.0;
-    StepCount = 0;
+    ResetMediumState();
     SetDefaultParameters();
 }
