@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,6 +25,7 @@ QRect FitIntoArea(const QRect& frame, const QRect& area)
 
 namespace {
 
+// Moves the window the least that brings its frame inside its screen.
 void Fit(QWidget* window)
 {
     const QRect frame = window->frameGeometry();
@@ -45,15 +47,20 @@ void Fit(QWidget* window)
 // manager has framed it, and the frame's size is known.
 class TRefitOnExpose : public QObject {
 public:
-    explicit TRefitOnExpose(QWidget* window) : QObject(window), window_(window) {}
-
-    bool eventFilter(QObject*, QEvent* e) override
+    explicit TRefitOnExpose(QWidget* window) : QObject(window), window_(window)
     {
-        if (e->type() == QEvent::Expose && window_ && window_->isVisible()) {
-            if (QWindow* handle = window_->windowHandle(); handle && handle->isExposed()) {
-                handle->removeEventFilter(this);
-                Fit(window_);
-            }
+        setObjectName(QStringLiteral("RefitOnExpose"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Expose) {
+            watched->removeEventFilter(this);
+            // Once the expose has been handled, when the window knows its frame.
+            QTimer::singleShot(0, this, [this] {
+                if (window_ && window_->isVisible())
+                    Fit(window_);
+            });
         }
         return false;
     }
@@ -66,9 +73,13 @@ private:
 
 void KeepOnScreen(QWidget* window)
 {
-    Fit(window);
+    // Before the first show a window manager has not framed the window yet:
+    // fitting it without its frame would move it by a guess, so it opens at
+    // its place and is fitted once framed.
+    if (window->frameGeometry() != window->geometry())
+        Fit(window);
     if (QWindow* handle = window->windowHandle()) {
-        auto* refit = window->findChild<TRefitOnExpose*>(QString(), Qt::FindDirectChildrenOnly);
+        QObject* refit = window->findChild<QObject*>(QStringLiteral("RefitOnExpose"), Qt::FindDirectChildrenOnly);
         if (!refit)
             refit = new TRefitOnExpose(window);
         handle->removeEventFilter(refit);

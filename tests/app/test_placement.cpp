@@ -66,7 +66,10 @@ private slots:
         FreshStart();
         for (int i = 0; i < 2; ++i) {
             QPoint place;
-            RunDialog(&TForm1::N5Click, [&](QDialog* w) { place = w->frameGeometry().topLeft(); });
+            RunDialog(&TForm1::N5Click, [&](QDialog* w) {
+                QTest::qWait(50);  // past the fitting that follows the first exposure
+                place = w->frameGeometry().topLeft();
+            });
             QCOMPARE(place, QPoint(189, 153));
         }
     }
