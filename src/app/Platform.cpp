@@ -294,12 +294,32 @@ QRgb* Expand(const QRgb* cells, int count, QRgb* p)
 }
 }  // namespace
 
-const QRgb* TPaintBox::CellRow(int row)
+TPaintBox::TDeviceGrid TPaintBox::DeviceGrid(qreal ratio) const
 {
-    if (row == cellRowIndex_)
+    TDeviceGrid g;
+    g.ratio = ratio;
+    if (ratio == 1.0) {
+        g.cellWidth = grid_.cellWidth;
+        g.cellHeight = grid_.cellHeight;
+        g.box = size_;
+        return g;
+    }
+    // Whole device pixels for every cell and line, so that all cells come
+    // out the same size and all lines the same width at any ratio.
+    const auto whole = [ratio](int logical) { return std::max(1, int(std::floor(logical * ratio + 1e-9))); };
+    g.cellWidth = whole(grid_.cellWidth);
+    g.cellHeight = whole(grid_.cellHeight);
+    g.line = whole(1);
+    g.box = QSize(whole(size_.width()), whole(size_.height()));
+    return g;
+}
+
+const QRgb* TPaintBox::CellRow(int row, const TDeviceGrid& g)
+{
+    if (row == cellRowIndex_ && g.cellWidth == cellRowCellWidth_ && g.line == cellRowLine_)
         return cellRow_.data();
-    const int cw = grid_.cellWidth;
-    const int width = int(std::min<qint64>(qint64{grid_.columns} * cw, size_.width()));
+    const int cw = g.cellWidth;
+    const int width = int(std::min<qint64>(qint64{grid_.columns} * cw, g.box.width()));
     cellRow_.resize(std::size_t(std::max(width, 0)));
     const QRgb* cells = reinterpret_cast<const QRgb*>(grid_.cells.constScanLine(row));
     const int whole = int(cellRow_.size()) / cw;  // cells shown in full
@@ -320,14 +340,17 @@ const QRgb* TPaintBox::CellRow(int row)
         std::fill(p, end, cells[whole]);  // a cell cut by the edge
     if (grid_.lines)
         for (std::size_t left = 0; left < cellRow_.size(); left += std::size_t(cw))
-            cellRow_[left] = clBlack;
+            std::fill_n(cellRow_.data() + left, std::min<std::size_t>(std::size_t(g.line), cellRow_.size() - left),
+                        clBlack);
     cellRowIndex_ = row;
+    cellRowCellWidth_ = cw;
+    cellRowLine_ = g.line;
     return cellRow_.data();
 }
 
-void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base)
+void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base, const TDeviceGrid& g)
 {
-    r &= QRect(QPoint(0, 0), size_);
+    r &= QRect(QPoint(0, 0), g.box);
     r &= target.rect().translated(-offset);
     if (r.isEmpty())
         return;
@@ -335,35 +358,45 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base)
     const qsizetype stride = target.bytesPerLine();
     const int x0 = r.left();
     const int x1 = r.right() + 1;
-    const qint64 gridWidth = qint64{grid_.columns} * grid_.cellWidth;
-    const qint64 gridHeight = qint64{grid_.rows} * grid_.cellHeight;
-    const int shownWidth = int(std::min<qint64>(gridWidth, size_.width()));
-    const int shownHeight = int(std::min<qint64>(gridHeight, size_.height()));
+    const qint64 gridWidth = qint64{grid_.columns} * g.cellWidth;
+    const qint64 gridHeight = qint64{grid_.rows} * g.cellHeight;
+    const int shownWidth = int(std::min<qint64>(gridWidth, g.box.width()));
+    const int shownHeight = int(std::min<qint64>(gridHeight, g.box.height()));
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* d = reinterpret_cast<QRgb*>(bits + (y + offset.y()) * stride) + offset.x();
         // Pixels x0..gridRight-1 of the row come from the grid, the rest from below it.
         const bool inGrid = grid_.drawn && y < shownHeight;
         const int gridRight = inGrid ? std::max(x0, std::min(x1, shownWidth)) : x0;
         if (base && gridRight < x1) {
-            if (surface_.isNull())
+            if (surface_.isNull()) {
                 std::fill(d + gridRight, d + x1, background_);
-            else
+            } else if (g.ratio == 1.0) {
                 std::memcpy(d + gridRight, reinterpret_cast<const QRgb*>(surface_.constScanLine(y)) + gridRight,
                             sizeof(QRgb) * std::size_t(x1 - gridRight));
+            } else {
+                // What was drawn besides the grid, at the nearest pixel.
+                const auto from = [&](int device, int extent) {
+                    return std::min(int(device / g.ratio), extent - 1);
+                };
+                const QRgb* source = reinterpret_cast<const QRgb*>(surface_.constScanLine(from(y, size_.height())));
+                for (int x = gridRight; x < x1; ++x)
+                    d[x] = source[from(x, size_.width())];
+            }
         }
         if (!grid_.drawn)
             continue;
         if (inGrid) {
             if (x0 < gridRight) {
-                if (grid_.lines && y % grid_.cellHeight == 0)
+                if (grid_.lines && y % g.cellHeight < g.line)
                     std::fill(d + x0, d + gridRight, clBlack);
                 else
-                    std::memcpy(d + x0, CellRow(y / grid_.cellHeight) + x0,
+                    std::memcpy(d + x0, CellRow(y / g.cellHeight, g) + x0,
                                 sizeof(QRgb) * std::size_t(gridRight - x0));
             }
-            if (grid_.edgeLines && gridWidth >= x0 && gridWidth < x1)
-                d[gridWidth] = clBlack;
-        } else if (y == gridHeight && grid_.edgeLines) {
+            if (grid_.edgeLines)
+                for (qint64 x = std::max<qint64>(gridWidth, x0); x < std::min<qint64>(gridWidth + g.line, x1); ++x)
+                    d[x] = clBlack;
+        } else if (grid_.edgeLines && y >= gridHeight && y < gridHeight + g.line) {
             const int right = std::min(x1, shownWidth);
             if (x0 < right)
                 std::fill(d + x0, d + right, clBlack);
@@ -379,41 +412,70 @@ void TPaintBox::Flatten()
         surface_ = QImage(size_, QImage::Format_RGB32);
         surface_.fill(background_);
     }
-    Compose(surface_, QPoint(0, 0), QRect(QPoint(0, 0), size_), false);
+    Compose(surface_, QPoint(0, 0), QRect(QPoint(0, 0), size_), false, DeviceGrid(1.0));
     grid_.drawn = false;
     grid_.lines = false;
     grid_.edgeLines = false;
 }
 
+QRect TPaintBox::DeviceRect(const QRect& r, qreal ratio)
+{
+    if (ratio == 1.0)
+        return r;
+    const auto from = [ratio](int v) { return int(std::floor(v * ratio)); };
+    const auto to = [ratio](int v) { return int(std::ceil(v * ratio)); };
+    return QRect(QPoint(from(r.left()), from(r.top())), QPoint(to(r.right() + 1) - 1, to(r.bottom() + 1) - 1));
+}
+
 void TPaintBox::paintEvent(QPaintEvent* e)
 {
     QPainter painter(this);
-    // Usually the painter works on the window's own image, one pixel per
-    // pixel of the box, and the picture is written there directly.
+    const QTransform t = painter.deviceTransform();
+    // The picture is composed in device pixels, so cells and lines are whole
+    // pixels of the screen at any device-pixel ratio. The box's first device
+    // pixel is the one its corner falls on.
+    const bool scaleOnly = t.type() <= QTransform::TxScale && t.m11() == t.m22() && t.m11() > 0;
+    if (!scaleOnly) {
+        // Anything else (never seen in practice): one pixel per logical pixel, scaled.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        for (const QRect& r : e->region()) {
+            QImage part(r.size(), QImage::Format_RGB32);
+            Compose(part, -r.topLeft(), r, true, DeviceGrid(1.0));
+            painter.drawImage(r.topLeft(), part);
+        }
+        return;
+    }
+    const qreal ratio = t.m11();
+    TDeviceGrid g = DeviceGrid(ratio);
+    const QPoint origin(qRound(t.dx()), qRound(t.dy()));
+    if (ratio != 1.0)  // up to the device pixel the far edges fall on
+        g.box = QSize(qRound(t.dx() + size_.width() * ratio) - origin.x(),
+                      qRound(t.dy() + size_.height() * ratio) - origin.y());
+    // Usually the painter works on the window's own image, and the picture
+    // is written there directly.
     QPaintEngine* engine = painter.paintEngine();
     QPaintDevice* device = engine && engine->type() == QPaintEngine::Raster ? engine->paintDevice() : nullptr;
-    const QTransform t = painter.deviceTransform();
     if (device && device->devType() == QInternal::Image) {
         auto* image = static_cast<QImage*>(device);
         const QImage::Format f = image->format();
         const bool opaque32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
                               f == QImage::Format_ARGB32_Premultiplied;
-        if (opaque32 && image->isDetached() && image->devicePixelRatio() == 1.0 &&
-            t.type() <= QTransform::TxTranslate && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy())) {
+        if (opaque32 && image->isDetached() && (ratio != 1.0 || (t.dx() == origin.x() && t.dy() == origin.y()))) {
             painter.end();
-            const QPoint offset(int(t.dx()), int(t.dy()));
             for (const QRect& r : e->region())
-                Compose(*image, offset, r, true);
+                Compose(*image, origin, DeviceRect(r, ratio), true, g);
             return;
         }
     }
-    // Elsewhere, as on a high-density screen, through an image of the exposed
-    // part, scaled without smoothing so cells and lines stay sharp.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Elsewhere, through an image of the exposed part, put down pixel for pixel.
+    painter.resetTransform();
     for (const QRect& r : e->region()) {
-        QImage part(r.size(), QImage::Format_RGB32);
-        Compose(part, -r.topLeft(), r, true);
-        painter.drawImage(r.topLeft(), part);
+        const QRect d = DeviceRect(r, ratio) & QRect(QPoint(0, 0), g.box);
+        if (d.isEmpty())
+            continue;
+        QImage part(d.size(), QImage::Format_RGB32);
+        Compose(part, -d.topLeft(), d, true, g);
+        painter.drawImage(origin + d.topLeft(), part);
     }
 }
 
@@ -437,16 +499,35 @@ void TPaintBox::resizeEvent(QResizeEvent*)
         OnResize();
 }
 
+QPoint TPaintBox::PointerPosition(const QPointF& position) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1.0 || !grid_.drawn)
+        return position.toPoint();
+    // The device pixel under the pointer, counted from the box's first one
+    // as painted, and the cell drawn there. The position handed on lies in
+    // that cell, so whoever divides it by the cell size finds the same cell.
+    const TDeviceGrid g = DeviceGrid(ratio);
+    const QPointF corner = mapTo(window(), QPoint(0, 0));
+    const auto map = [ratio](qreal p, qreal corner, int cell, int deviceCell) {
+        const int device = int(std::floor((p + corner) * ratio + 1e-6)) - qRound(corner * ratio);
+        const int index = device >= 0 ? device / deviceCell : -1 - (-1 - device) / deviceCell;
+        return index * cell + (device - index * deviceCell) * cell / deviceCell;
+    };
+    return QPoint(map(position.x(), corner.x(), grid_.cellWidth, g.cellWidth),
+                  map(position.y(), corner.y(), grid_.cellHeight, g.cellHeight));
+}
+
 void TPaintBox::mousePressEvent(QMouseEvent* e)
 {
-    const QPoint p = e->position().toPoint();
+    const QPoint p = PointerPosition(e->position());
     if (OnMouseDown)
         OnMouseDown(e->button(), p.x(), p.y());
 }
 
 void TPaintBox::mouseMoveEvent(QMouseEvent* e)
 {
-    const QPoint p = e->position().toPoint();
+    const QPoint p = PointerPosition(e->position());
     if (OnMouseMove)
         OnMouseMove(p.x(), p.y());
 }

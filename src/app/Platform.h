@@ -103,10 +103,24 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
 
 private:
-    // Writes the picture's pixels of r (box coordinates) into target, whose
-    // pixel (offset) is the box's (0, 0); with base false the grid layer only.
-    void Compose(QImage& target, QPoint offset, QRect r, bool base);
-    const QRgb* CellRow(int row);
+    // The grid and the box in device pixels at a device-pixel ratio.
+    struct TDeviceGrid {
+        qreal ratio = 1.0;
+        int cellWidth = 1, cellHeight = 1;
+        int line = 1;  // width of a grid line
+        QSize box;
+    };
+    TDeviceGrid DeviceGrid(qreal ratio) const;
+    // The device pixels a rectangle of the box covers.
+    static QRect DeviceRect(const QRect& r, qreal ratio);
+    // Writes the picture's pixels of r (device pixels of the box) into
+    // target, whose pixel (offset) is the box's first; with base false the
+    // grid layer only.
+    void Compose(QImage& target, QPoint offset, QRect r, bool base, const TDeviceGrid& g);
+    const QRgb* CellRow(int row, const TDeviceGrid& g);
+    // The position a pointer event reports, as a point of the cell drawn
+    // under the pointer.
+    QPoint PointerPosition(const QPointF& position) const;
     // Draws the grid layer into surface_ and empties the layer.
     void Flatten();
 
@@ -123,6 +137,8 @@ private:
     // Pixels of one row of cells, scaled, with the inner lines when drawn.
     std::vector<QRgb> cellRow_;
     int cellRowIndex_ = -1;
+    int cellRowCellWidth_ = 0;
+    int cellRowLine_ = 0;
     // Something besides the grid layer changed since the box was last shown.
     bool wholeBoxChanged_ = true;
 };

@@ -8,12 +8,16 @@
 
 #include <QApplication>
 #include <QExposeEvent>
+#include <QMouseEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -131,6 +135,40 @@ void CheckShown(const Reference& ref, const char* step)
             return;                          \
     } while (false)
 
+// The grid as a screen of another device-pixel ratio shows it, drawn from
+// the rule: every cell the logical cell size times the ratio, rounded down,
+// in whole device pixels; every line the ratio rounded down, at least one
+// pixel wide, over the first pixels of each cell and just past the last.
+QImage DeviceReference(qreal ratio, QSize device, bool lines)
+{
+    const int cell = int(std::floor(CellWidth * ratio));
+    const int line = std::max(1, int(std::floor(ratio)));
+    QImage canvas(device, QImage::Format_RGB32);
+    canvas.fill(clBtnFace());
+    const int right = (MaxX + 1) * cell;
+    const int bottom = (MaxY + 1) * cell;
+    for (int py = 0; py < device.height(); ++py)
+        for (int px = 0; px < device.width(); ++px) {
+            const bool inGrid = px < right && py < bottom;
+            const bool onLine = (lines || !inGrid) && ((px % cell < line && py < bottom && px < right + line) ||
+                                                       (py % cell < line && px < right && py < bottom + line));
+            if (onLine && (px < right || py < bottom))
+                canvas.setPixel(px, py, qRgb(0, 0, 0));
+            else if (inGrid)
+                canvas.setPixel(px, py, PointColour(px / cell, py / cell));
+        }
+    return canvas;
+}
+
+// The paint box's pixels in a picture of the whole main window at its
+// device-pixel ratio.
+QImage BoxPixels(const QImage& window, qreal ratio, QSize size)
+{
+    const QPoint at = Form1->PaintBox1->mapTo(Form1, QPoint(0, 0));
+    return window.copy(QRect(QPoint(qRound(at.x() * ratio), qRound(at.y() * ratio)), size))
+        .convertToFormat(QImage::Format_RGB32);
+}
+
 }  // namespace
 
 class ViewTest : public QObject {
@@ -210,6 +248,95 @@ private slots:
         Reference ref(QSize(460, 200));
         ref.Draw(lines);
         CHECK_SHOWN(ref, "cut at the edges");
+    }
+
+    // At the screen's device-pixel ratio every cell is the same whole number
+    // of device pixels and every line the same width, with lines and without.
+    void evenGridAtTheScreensRatio_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<QSize>("box");
+        QTest::newRow("3 px") << 151 << QSize(460, 460);
+        QTest::newRow("4 px") << 101 << QSize(470, 420);
+        QTest::newRow("7 px, default window") << 51 << QSize(676, 379);
+    }
+    void evenGridAtTheScreensRatio()
+    {
+        QFETCH(int, size);
+        QFETCH(QSize, box);
+        const qreal ratio = Form1->devicePixelRatioF();
+        qInfo("device-pixel ratio %g", ratio);
+        MaxX = MaxY = size - 1;
+        SetPaintBoxSize(box.width(), box.height());
+        if (QTest::currentTestFailed())
+            return;
+        Form1->N13Click();
+        // The grid, its closing lines and some of the box beyond them.
+        const int cell = int(std::floor(CellWidth * ratio));
+        const QSize compared(std::min(size * cell + 4, int(box.width() * ratio)),
+                             std::min(size * cell + 4, int(box.height() * ratio)));
+        for (bool lines : {true, false}) {
+            if (!lines) {
+                for (int x = 0; x <= MaxX; ++x)
+                    Grid[x][MaxX - x].Phase = 1;
+                DrawMedium(false);
+            }
+            const QImage expected = DeviceReference(ratio, compared, lines);
+            const QImage window = Form1->grab().toImage();
+            QCOMPARE(window.size(), (QSizeF(Form1->size()) * ratio).toSize());
+            ComparePictures(BoxPixels(window, ratio, compared), expected, lines ? "drawn with lines" : "a run's drawing");
+            if (QTest::currentTestFailed())
+                return;
+            const QImage screen = Form1->screen()->grabWindow(Form1->winId()).toImage();
+            if (screen.size() == window.size())
+                ComparePictures(BoxPixels(screen, ratio, compared), expected, lines ? "on the screen" : "a run on the screen");
+            else
+                qInfo("the screen gives %dx%d for the window; compared the rendering only", screen.width(), screen.height());
+            if (QTest::currentTestFailed())
+                return;
+        }
+    }
+
+    // The pointer on a device pixel reaches the point whose cell is drawn
+    // there: on either side of every border between cells, along both axes.
+    void pointerFindsTheCellDrawnUnderIt()
+    {
+        const qreal ratio = Form1->devicePixelRatioF();
+        MaxX = MaxY = 50;
+        SetPaintBoxSize(676, 379);
+        if (QTest::currentTestFailed())
+            return;
+        Form1->N13Click();
+        TPaintBox* box = Form1->PaintBox1;
+        const int cell = int(std::floor(CellWidth * ratio));
+        const QPoint at = box->mapTo(Form1, QPoint(0, 0));
+        const QPoint origin(qRound(at.x() * ratio), qRound(at.y() * ratio));
+        // Moves the pointer onto device pixel (px, py) of the box.
+        auto moveTo = [&](int px, int py) {
+            // Where the window system reports a pointer on that pixel.
+            const QPointF inWindow((origin.x() + px) / ratio, (origin.y() + py) / ratio);
+            const QPointF local = inWindow - QPointF(at);
+            QMouseEvent move(QEvent::MouseMove, local, box->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(box, &move);
+        };
+        const int middle = 20 * cell + cell / 2;
+        for (int c = 1; c <= MaxX; ++c)
+            for (int px : {c * cell - 1, c * cell}) {
+                moveTo(px, middle);
+                QCOMPARE(CursorX, px / cell);
+                QCOMPARE(CursorY, 20);
+                moveTo(middle, px);
+                QCOMPARE(CursorX, 20);
+                QCOMPARE(CursorY, px / cell);
+            }
+        // Past the last column no point is there: only the row is tracked.
+        moveTo(5 * cell, 7 * cell);
+        moveTo((MaxX + 1) * cell, middle);
+        QCOMPARE(CursorX, 5);
+        QCOMPARE(CursorY, 20);
+        moveTo((MaxX + 1) * cell - 1, middle);
+        QCOMPARE(CursorX, MaxX);
     }
 
     void fittingMessageStandsOverTheErasedBox()
