@@ -4,7 +4,7 @@
 //     helppics <folder>
 // writes spiral<step>.png there for each step shown.
 #include "Medium.h"
-#include "Platform.h"
+#include "Colours.h"
 
 #include <QDir>
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "DialogBase.h"
 
-#include "Platform.h"
+#include "Application.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -74,16 +74,6 @@ void TDialogBase::SetTabOrder(std::initializer_list<QWidget*> order)
         if (previous)
             QWidget::setTabOrder(previous, w);
         previous = w;
-    }
-}
-
-void FocusFirstControl(const QList<QWidget*>& tabOrder)
-{
-    for (QWidget* w : tabOrder) {
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(w->window())) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
     }
 }
 

@@ -16,10 +16,6 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Gives the focus to the first control of a window's tab order that is
-// enabled and shown and takes the focus by Tab, as a window that opens does.
-void FocusFirstControl(const QList<QWidget*>& tabOrder);
-
 class TDialogBase : public QDialog {
     Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "Startup.h"
 
-#include "Platform.h"
+#include "Application.h"
+#include "Help.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

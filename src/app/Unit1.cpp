@@ -1,8 +1,12 @@
 #include "Unit1.h"
 
-#include "DialogBase.h"
+#include "Accessibility.h"
+#include "Application.h"
+#include "Colours.h"
+#include "Help.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "PaintBox.h"
+#include "StatusBar.h"
 
 #include <QAction>
 #include <QCloseEvent>

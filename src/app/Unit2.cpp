@@ -2,7 +2,7 @@
 
 #include "Entry.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
 #include "Unit1.h"
 
 #include <QCheckBox>

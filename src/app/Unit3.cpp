@@ -1,7 +1,10 @@
 #include "Unit3.h"
 
+#include "Application.h"
+#include "Colours.h"
 #include "Entry.h"
 #include "Medium.h"
+#include "PaintBox.h"
 #include "Unit1.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The point-parameters dialog "параметры точки" and its phase sample.
 #pragma once
 
+#include "Colours.h"
 #include "DialogBase.h"
-#include "Platform.h"
 
 #include <QWidget>
 
@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TPaintBox;
 
 // Two stacked arrow buttons, up over down. A held arrow repeats; while the
 // control has the focus the Up and Down keys act like its arrows.

@@ -11,7 +11,8 @@
 // closeDuringRuns; its seed is printed with any failure.
 #include "AppTestSupport.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
+#include "PaintBox.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
