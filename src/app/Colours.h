@@ -1,6 +1,9 @@
-// The program's colours by their usual names, as 0xAARRGGBB, with no Qt
-// needed to use them (the help's pictures are drawn with them at build time).
+// The program's colours by their usual names, as 0xAARRGGBB, and the colour
+// of each phase class. No Qt is needed to use them: the help's pictures are
+// drawn with them at build time.
 #pragma once
+
+#include "PhaseClass.h"
 
 #include <cstdint>
 
@@ -11,5 +14,19 @@ constexpr TColor clLime = 0xFF00FF00;
 constexpr TColor clBlue = 0xFF0000FF;
 constexpr TColor clBlack = 0xFF000000;
 constexpr TColor clWhite = 0xFFFFFFFF;
-// Colour of an ordinary point whose phase lies beyond its cycle (no phase class).
+// Colour of an ordinary point whose phase lies beyond its cycle.
 constexpr TColor clOutOfCycle = 0xFF808080;
+
+// The colour in which the view shows a point of each phase class; the point
+// dialog's phase sample and the help's pictures use the same.
+constexpr TColor PhaseClassColours[PhaseClassCount] = {
+    clLime,        // rest
+    clRed,         // excited
+    clYellow,      // refractory
+    clBlue,        // pacemaker
+    clOutOfCycle,  // out of the cycle
+};
+static_assert(int(TPhaseClass::Rest) == 0 && int(TPhaseClass::Excited) == 1 && int(TPhaseClass::Refractory) == 2 &&
+              int(TPhaseClass::Pacemaker) == 3 && int(TPhaseClass::OutOfCycle) == PhaseClassCount - 1);
+
+constexpr TColor PhaseColour(TPhaseClass phaseClass) { return PhaseClassColours[int(phaseClass)]; }

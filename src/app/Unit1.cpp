@@ -6,6 +6,7 @@
 #include "Help.h"
 #include "Medium.h"
 #include "PaintBox.h"
+#include "PhaseClass.h"
 #include "StatusBar.h"
 
 #include <QAction>
@@ -262,27 +263,6 @@ void TForm1::closeEvent(QCloseEvent* e)
 
 // ---------------------------------------------------------------- the view
 
-namespace {
-
-// Colour of each phase of an ordinary point. The classes are tested in
-// order, a later match replacing an earlier one.
-void PhaseColours(TColor (&colour)[256])
-{
-    const std::int32_t cycle = CycleLength();
-    for (int f = 0; f < 256; ++f) {
-        TColor c = clOutOfCycle;
-        if (f >= 1 && f <= ExcitationTime)
-            c = clRed;
-        if (f > ExcitationTime && f <= cycle)
-            c = clYellow;
-        if (f == 0)
-            c = clLime;
-        colour[f] = c;
-    }
-}
-
-}  // namespace
-
 void FitCells()
 {
     if (!ParamsSet)
@@ -326,8 +306,13 @@ void DrawMedium(bool gridLines)
     const int lastX = LastX();
     const int lastY = LastY();
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
+        // The colour of each phase of an ordinary point, worked out once a
+        // drawing rather than once a cell.
+        const std::int32_t cycle = CycleLength();
         TColor colour[256];
-        PhaseColours(colour);
+        for (int phase = 0; phase < 256; ++phase)
+            colour[phase] = PhaseColour(PhaseClass(phase, 0, ExcitationTime, cycle));
+        const TColor pacemaker = PhaseColour(TPhaseClass::Pacemaker);
         // One pixel per cell; the box scales them when it shows them. The
         // grid is read along its columns, as the cells lie in memory.
         QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
@@ -338,7 +323,7 @@ void DrawMedium(bool gridLines)
             const std::uint8_t* pacemakers = Pacemakers[x];
             uchar* p = bits + x * qsizetype{sizeof(QRgb)};
             for (int y = 0; y < cells.height(); ++y, p += stride)
-                *reinterpret_cast<QRgb*>(p) = pacemakers[y] != 0 ? clBlue : colour[column[y].Phase];
+                *reinterpret_cast<QRgb*>(p) = pacemakers[y] != 0 ? pacemaker : colour[column[y].Phase];
         }
         box->ShowGrid(gridLines);
     } else {

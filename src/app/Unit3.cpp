@@ -5,6 +5,7 @@
 #include "Entry.h"
 #include "Medium.h"
 #include "PaintBox.h"
+#include "PhaseClass.h"
 #include "Unit1.h"
 
 #include <QAction>
@@ -167,16 +168,10 @@ void PaintPhaseSample()
 {
     if (!Form3)
         return;
-    const int phase = Form3->PointPhase;
-    TColor colour;
-    if (phase == 0)
-        colour = Form3->RestColor;
-    else if (phase <= Form3->ExcitationTime)
-        colour = Form3->ExcitedColor;
-    else if (phase <= Form3->PhaseLimit())
-        colour = Form3->RefractoryColor;
-    else
-        colour = clOutOfCycle;  // typed beyond the cycle: as the grid shows such a point
+    // The classes of an ordinary point of the grid under the dialog's times;
+    // a phase typed beyond the cycle shows as the grid shows such a point.
+    const TColor colour =
+        PhaseColour(PhaseClass(Form3->PointPhase, 0, Form3->ExcitationTime, Form3->PhaseLimit()));
     TPaintBox* box = Form3->PaintBox1;
     box->FillRect(0, 0, box->Width(), box->Height(), colour);
     box->ShowNow();
@@ -186,9 +181,6 @@ void TForm1::N9Click()
 {
     if (!ParamsSet)
         return;
-    Form3->RestColor = clLime;
-    Form3->ExcitedColor = clRed;
-    Form3->RefractoryColor = clYellow;
     Form3->PacemakerPeriod = ::PacemakerPeriod;
     Form3->PointPhase = 1;
     Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);

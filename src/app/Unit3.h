@@ -1,7 +1,6 @@
 // The point-parameters dialog "параметры точки" and its phase sample.
 #pragma once
 
-#include "Colours.h"
 #include "DialogBase.h"
 
 #include <QWidget>
@@ -51,10 +50,6 @@ public:
     std::uint8_t RefractoryTime = 0;
     std::uint8_t ExcitationTime = 0;
     std::uint8_t PointPhase = 0;
-    // The sample's colours, handed in by the opener.
-    TColor ExcitedColor = 0;
-    TColor RefractoryColor = 0;
-    TColor RestColor = 0;
     std::uint8_t PacemakerPeriod = 0;
 
     void FormShow();
