@@ -8,6 +8,9 @@
 #include "PaintBox.h"
 #include "PhaseClass.h"
 #include "StatusBar.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,6 +70,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     BuildToolBar();
+    SetStartCommands();
     ToolBar1->setParent(client);
     layout->addWidget(ToolBar1);
 
@@ -139,11 +143,6 @@ void TForm1::BuildMenu()
     N1 = item(N22, "N1", QStringLiteral("Модель Винера-Розенблюта"), &TForm1::N1Click);
     N4 = item(N22, "N4", QStringLiteral("Использование программы"), &TForm1::N4Click);
     N10 = item(N22, "N10", QStringLiteral("О программе"), &TForm1::N10Click);
-
-    N6->menuAction()->setEnabled(false);
-    N8->setEnabled(false);
-    N11->setEnabled(false);
-    N3->menuAction()->setEnabled(false);
 }
 
 void TForm1::BuildToolBar()
@@ -154,13 +153,12 @@ void TForm1::BuildToolBar()
     SetAccessibleRole(ToolBar1, QAccessible::ToolBar);
     ToolBar1->setFixedHeight(29);
 
-    auto button = [this](const char* name, const QString& caption, int left, int width, bool enabled,
+    auto button = [this](const char* name, const QString& caption, int left, int width,
                          void (TForm1::*handler)()) {
         auto* b = new QPushButton(caption, ToolBar1);
         b->setObjectName(name);
         b->setAccessibleName(caption);
         b->setGeometry(left, 2, width, 22);
-        b->setEnabled(enabled);
         connect(b, &QPushButton::clicked, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
         return b;
     };
@@ -173,16 +171,16 @@ void TForm1::BuildToolBar()
         return s;
     };
 
-    BitBtn3 = button("BitBtn3", QStringLiteral("среда"), 0, 49, true, &TForm1::N5Click);
+    BitBtn3 = button("BitBtn3", QStringLiteral("среда"), 0, 49, &TForm1::N5Click);
     Splitter1 = splitter("Splitter1", 49);
-    BitBtn4 = button("BitBtn4", QStringLiteral("точка"), 52, 53, false, &TForm1::N9Click);
-    BitBtn5 = button("BitBtn5", QStringLiteral("пейсмекер"), 105, 71, false, &TForm1::N8Click);
-    BitBtn6 = button("BitBtn6", QStringLiteral("фаза"), 176, 49, false, &TForm1::N11Click);
+    BitBtn4 = button("BitBtn4", QStringLiteral("точка"), 52, 53, &TForm1::N9Click);
+    BitBtn5 = button("BitBtn5", QStringLiteral("пейсмекер"), 105, 71, &TForm1::N8Click);
+    BitBtn6 = button("BitBtn6", QStringLiteral("фаза"), 176, 49, &TForm1::N11Click);
     Splitter2 = splitter("Splitter2", 225);
-    BitBtn2 = button("BitBtn2", QStringLiteral("step"), 228, 56, false, &TForm1::N12Click);
-    BitBtn1 = button("BitBtn1", QStringLiteral("start"), 284, 49, false, &TForm1::N7Click);
-    BitBtn7 = button("BitBtn7", QStringLiteral("stop"), 333, 52, true, &TForm1::N15Click);
-    BitBtn8 = button("BitBtn8", QStringLiteral("resume"), 385, 56, true, &TForm1::N16Click);
+    BitBtn2 = button("BitBtn2", QStringLiteral("step"), 228, 56, &TForm1::N12Click);
+    BitBtn1 = button("BitBtn1", QStringLiteral("start"), 284, 49, &TForm1::N7Click);
+    BitBtn7 = button("BitBtn7", QStringLiteral("stop"), 333, 52, &TForm1::N15Click);
+    BitBtn8 = button("BitBtn8", QStringLiteral("resume"), 385, 56, &TForm1::N16Click);
 
     QWidget* order[] = {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8};
     for (int i = 0; i + 1 < 8; ++i)
@@ -373,6 +371,43 @@ void ShowStatus()
 void TForm1::N13Click() { RedrawAll(); }
 
 // ---------------------------------------------------------- command states
+//
+// One function for each situation that changes what can be used; a command's
+// menu item and button change together. The items of "Действия" go with
+// their menu.
+
+// At start: the medium's parameters, help, "stop" and "resume" only.
+void TForm1::SetStartCommands()
+{
+    N6->menuAction()->setEnabled(false);
+    BitBtn4->setEnabled(false);
+    N8->setEnabled(false);
+    N11->setEnabled(false);
+    BitBtn5->setEnabled(false);
+    BitBtn6->setEnabled(false);
+    N3->menuAction()->setEnabled(false);
+    BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
+}
+
+void EnableParamsSetCommands()
+{
+    Form1->N6->menuAction()->setEnabled(true);
+    Form1->BitBtn4->setEnabled(true);
+    Form1->N3->menuAction()->setEnabled(true);
+    Form1->BitBtn1->setEnabled(true);
+    Form1->BitBtn2->setEnabled(true);
+    Form1->BitBtn7->setEnabled(true);
+    Form1->BitBtn8->setEnabled(true);
+}
+
+void EnablePointSetCommands()
+{
+    Form1->N8->setEnabled(true);
+    Form1->N11->setEnabled(true);
+    Form1->BitBtn5->setEnabled(true);
+    Form1->BitBtn6->setEnabled(true);
+}
 
 void DisableRunCommands()
 {
@@ -381,6 +416,92 @@ void DisableRunCommands()
     Form1->BitBtn2->setEnabled(false);
     Form1->BitBtn7->setEnabled(false);
     Form1->BitBtn8->setEnabled(false);
+}
+
+// ----------------------------------------------------------------- dialogs
+
+void TForm1::N5Click()
+{
+    Form2->MaxX = ::MaxX;
+    Form2->MaxY = ::MaxY;
+    Form2->ModelTime = ::ModelTime;
+    Form2->UnlimitedTime = ::UnlimitedTime;
+    Form2->ExcitationTime = ::ExcitationTime;
+    Form2->RefractoryTime = ::RefractoryTime;
+    Form2->Threshold = ::Threshold;
+    Form2->ActivatorDecay = ::ActivatorDecay;
+    Form2->Rejected.reset();
+
+    Form2->exec();
+
+    // Closed by "Подтвердить" nothing is rejected. Closed by the close box
+    // after a failed confirmation, a rejected number (a size of 0 or above
+    // the grids, say) stays out of the medium and the parameter keeps its value.
+    auto take = [](TForm2::TField field, auto& parameter, auto copy) {
+        if (!Form2->Rejected[field])
+            parameter = copy;
+    };
+    take(TForm2::fMaxX, ::MaxX, Form2->MaxX);
+    take(TForm2::fMaxY, ::MaxY, Form2->MaxY);
+    take(TForm2::fModelTime, ::ModelTime, Form2->ModelTime);
+    ::UnlimitedTime = Form2->UnlimitedTime;
+    take(TForm2::fExcitationTime, ::ExcitationTime, Form2->ExcitationTime);
+    take(TForm2::fRefractoryTime, ::RefractoryTime, Form2->RefractoryTime);
+    take(TForm2::fThreshold, ::Threshold, Form2->Threshold);
+    take(TForm2::fActivatorDecay, ::ActivatorDecay, Form2->ActivatorDecay);
+
+    if (!ParamsSet) {
+        ClearMedium();
+        DisableRunCommands();
+        // The period is 8-bit; the sum is formed in 64 bits so that large
+        // times cannot overflow before the low byte is taken.
+        const std::int64_t cycle = std::int64_t{::ExcitationTime} + std::int64_t{::RefractoryTime};
+        PacemakerPeriod = static_cast<std::uint8_t>(cycle & 0xFF);
+    }
+
+    EnableParamsSetCommands();
+    ParamsSet = true;
+    RedrawAll();
+}
+
+void TForm1::N9Click()
+{
+    if (!ParamsSet)
+        return;
+    Form3->PacemakerPeriod = ::PacemakerPeriod;
+    Form3->PointPhase = 1;
+    Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);
+    Form3->ExcitationTime = static_cast<std::uint8_t>(::ExcitationTime);
+
+    Form3->exec();
+
+    ::PointPhase = Form3->PointPhase;
+    PointActivator = 0.0;
+    ::PacemakerPeriod = Form3->PacemakerPeriod;
+    PointSet = true;
+    EnablePointSetCommands();
+}
+
+void TForm1::N14Click()
+{
+    if (!ParamsSet)
+        return;
+    const std::int32_t presetPos = HalfToEven(MaxX);
+    const std::int32_t presetHeight = HalfToEven(MaxY);
+    Form4->HalfWavePos = presetPos;
+    Form4->HalfWaveHeight = presetHeight;
+    Form4->PosLimit = MaxX;
+    Form4->HeightLimit = MaxY;
+    Form4->PosRejected = false;
+    Form4->HeightRejected = false;
+
+    Form4->exec();
+
+    // Closing the window does not cancel the half-wave. A number rejected
+    // by the last "Ok" would lie outside the medium; its preset is used.
+    PlaceHalfWave(Form4->PosRejected ? presetPos : Form4->HalfWavePos,
+                  Form4->HeightRejected ? presetHeight : Form4->HalfWaveHeight);
+    DrawMedium(true);
 }
 
 // -------------------------------------------------------------------- help

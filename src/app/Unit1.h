@@ -54,9 +54,9 @@ public:
 
     void FormCreate();
     void N13Click();  // redraw
-    void N5Click();   // medium-parameters dialog (Unit2.cpp)
-    void N9Click();   // point-parameters dialog (Unit3.cpp)
-    void N14Click();  // half-wave dialog (Unit4.cpp)
+    void N5Click();   // medium-parameters dialog
+    void N9Click();   // point-parameters dialog
+    void N14Click();  // half-wave dialog
     void N8Click();
     void N11Click();
     void N7Click();
@@ -77,6 +77,8 @@ protected:
 private:
     void BuildMenu();
     void BuildToolBar();
+    // The commands' states as the window opens.
+    void SetStartCommands();
     void ScheduleRedrawAll();
     bool redrawPending_ = false;
 };
@@ -97,6 +99,10 @@ extern std::uint8_t CellHeight;
 extern std::int32_t CursorX;
 extern std::int32_t CursorY;
 
+// The commands' states after the medium-parameters command, after the
+// point-parameters command, and after "Очистить" (and every clearing).
+void EnableParamsSetCommands();
+void EnablePointSetCommands();
 void DisableRunCommands();
 void FitCells();
 void DrawMedium(bool gridLines);

@@ -3,12 +3,9 @@
 #include "Application.h"
 #include "Colours.h"
 #include "Entry.h"
-#include "Medium.h"
 #include "PaintBox.h"
 #include "PhaseClass.h"
-#include "Unit1.h"
 
-#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,25 +172,4 @@ void PaintPhaseSample()
     TPaintBox* box = Form3->PaintBox1;
     box->FillRect(0, 0, box->Width(), box->Height(), colour);
     box->ShowNow();
-}
-
-void TForm1::N9Click()
-{
-    if (!ParamsSet)
-        return;
-    Form3->PacemakerPeriod = ::PacemakerPeriod;
-    Form3->PointPhase = 1;
-    Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);
-    Form3->ExcitationTime = static_cast<std::uint8_t>(::ExcitationTime);
-
-    Form3->exec();
-
-    ::PointPhase = Form3->PointPhase;
-    PointActivator = 0.0;
-    ::PacemakerPeriod = Form3->PacemakerPeriod;
-    PointSet = true;
-    N8->setEnabled(true);
-    N11->setEnabled(true);
-    BitBtn5->setEnabled(true);
-    BitBtn6->setEnabled(true);
 }

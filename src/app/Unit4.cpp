@@ -1,9 +1,7 @@
 #include "Unit4.h"
 
-#include "Entry.h"
-#include "Medium.h"
 #include "Application.h"
-#include "Unit1.h"
+#include "Entry.h"
 
 #include <QFont>
 #include <QLabel>
@@ -107,26 +105,4 @@ void TForm4::Button1Click()
 
     if (!PosRejected && !HeightRejected)
         accept();
-}
-
-void TForm1::N14Click()
-{
-    if (!ParamsSet)
-        return;
-    const std::int32_t presetPos = HalfToEven(MaxX);
-    const std::int32_t presetHeight = HalfToEven(MaxY);
-    Form4->HalfWavePos = presetPos;
-    Form4->HalfWaveHeight = presetHeight;
-    Form4->PosLimit = MaxX;
-    Form4->HeightLimit = MaxY;
-    Form4->PosRejected = false;
-    Form4->HeightRejected = false;
-
-    Form4->exec();
-
-    // Closing the window does not cancel the half-wave. A number rejected
-    // by the last "Ok" would lie outside the medium; its preset is used.
-    PlaceHalfWave(Form4->PosRejected ? presetPos : Form4->HalfWavePos,
-                  Form4->HeightRejected ? presetHeight : Form4->HalfWaveHeight);
-    DrawMedium(true);
 }
