@@ -1,13 +1,14 @@
 // The application as a whole: its title, the one font and button-face colour
 // of its windows, message boxes and the generic error report, the way every
-// event handler is run, the event pump, and the first focus of a window that
-// opens.
+// event handler is run and connected, the event pump, and the first focus of
+// a window that opens.
 #pragma once
 
 #include "Colours.h"
 
 #include <QFont>
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -41,6 +42,23 @@ void ShowErrorReport(const QString& text);
 // the generic error report, and goes no further: nothing crosses Qt's event
 // loop.
 void Dispatch(const std::function<void()>& handler);
+
+// A handler of receiver as a callable that runs it through Dispatch, passing
+// on the event's arguments.
+template <class Receiver, class... Args>
+auto Handler(Receiver* receiver, void (Receiver::*handler)(Args...))
+{
+    return [receiver, handler](Args... args) { Dispatch([&] { (receiver->*handler)(args...); }); };
+}
+
+// Connects a signal of sender to a handler of receiver, run through Dispatch.
+// The connection ends with either object.
+template <class Sender, class Signal, class Receiver, class... Args>
+QMetaObject::Connection ConnectHandler(Sender* sender, Signal signal, Receiver* receiver,
+                                       void (Receiver::*handler)(Args...))
+{
+    return QObject::connect(sender, signal, receiver, Handler(receiver, handler));
+}
 
 // Gives the focus to the first control of a window's tab order that is
 // enabled and shown and takes the focus by Tab, as a window that opens does.

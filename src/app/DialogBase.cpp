@@ -83,7 +83,7 @@ void TDialogBase::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     if (OnShow)
-        Dispatch(OnShow);
+        OnShow();
     // After OnShow, which may enable or disable controls.
     FocusFirstControl(tabOrder_);
 }

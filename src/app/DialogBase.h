@@ -22,7 +22,8 @@ public:
     // outerSize includes the window frame, as the layouts were designed.
     TDialogBase(QWidget* parent, const QString& caption, QPoint position, QSize outerSize);
 
-    // Runs each time the dialog is shown by the program (not on un-minimising).
+    // Runs each time the dialog is shown by the program (not on un-minimising);
+    // set it to a Handler, so an exception ends in the error report.
     std::function<void()> OnShow;
 
     // Frame of the layouts' design: outer size minus this is the client size.

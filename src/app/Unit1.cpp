@@ -78,10 +78,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     PaintBox1->setObjectName("PaintBox1");
     PaintBox1->setAccessibleName(QStringLiteral("Среда"));
     PaintBox1->setMinimumSize(1, 1);
-    PaintBox1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
-        Dispatch([&] { PaintBox1MouseDown(button, x, y); });
-    };
-    PaintBox1->OnMouseMove = [this](int x, int y) { Dispatch([&] { PaintBox1MouseMove(x, y); }); };
+    PaintBox1->OnMouseDown = Handler(this, &TForm1::PaintBox1MouseDown);
+    PaintBox1->OnMouseMove = Handler(this, &TForm1::PaintBox1MouseMove);
     PaintBox1->OnResize = [this] { ScheduleRedrawAll(); };
     layout->addWidget(PaintBox1, 1);
 
@@ -119,7 +117,7 @@ void TForm1::BuildMenu()
     auto item = [this](QMenu* m, const char* name, const QString& caption, void (TForm1::*handler)()) {
         QAction* a = m->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+        ConnectHandler(a, &QAction::triggered, this, handler);
         return a;
     };
 
@@ -159,7 +157,7 @@ void TForm1::BuildToolBar()
         b->setObjectName(name);
         b->setAccessibleName(caption);
         b->setGeometry(left, 2, width, 22);
-        connect(b, &QPushButton::clicked, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+        ConnectHandler(b, &QPushButton::clicked, this, handler);
         return b;
     };
     auto splitter = [this](const char* name, int left) {

@@ -85,11 +85,11 @@ TForm2::TForm2(QWidget* parent)
 
     SetTabOrder({Edit1, Edit2, Edit3, Button1, Edit4, Edit5, Edit6, Edit7, CheckBox1});
 
-    OnShow = [this] { FormShow(); };
+    OnShow = Handler(this, &TForm2::FormShow);
     // toggled also fires when FormShow sets the box; the handler then only
     // repeats what FormShow does.
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { Dispatch([this] { CheckBox1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    ConnectHandler(CheckBox1, &QCheckBox::toggled, this, &TForm2::CheckBox1Click);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
 void TForm2::FormShow()

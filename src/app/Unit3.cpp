@@ -104,11 +104,11 @@ TForm3::TForm3(QWidget* parent)
     Label2->setBuddy(Edit2);
     SetTabOrder({Button1, Edit1, SpinButton1, Edit2});
 
-    OnShow = [this] { FormShow(); };
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Dispatch([this] { Edit1Change(); }); });
-    connect(SpinButton1, &TSpinButton::UpClick, this, [this] { Dispatch([this] { SpinButton1UpClick(); }); });
-    connect(SpinButton1, &TSpinButton::DownClick, this, [this] { Dispatch([this] { SpinButton1DownClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    OnShow = Handler(this, &TForm3::FormShow);
+    ConnectHandler(Edit1, &QLineEdit::textChanged, this, &TForm3::Edit1Change);
+    ConnectHandler(SpinButton1, &TSpinButton::UpClick, this, &TForm3::SpinButton1UpClick);
+    ConnectHandler(SpinButton1, &TSpinButton::DownClick, this, &TForm3::SpinButton1DownClick);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
 void TForm3::FormShow()

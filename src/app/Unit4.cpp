@@ -78,8 +78,8 @@ TForm4::TForm4(QWidget* parent)
     Label2->setBuddy(Edit2);
     SetTabOrder({Edit1, Edit2, Button1});
 
-    OnShow = [this] { FormShow(); };
-    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    OnShow = Handler(this, &TForm4::FormShow);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
 
 void TForm4::FormShow()
