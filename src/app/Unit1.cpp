@@ -581,8 +581,8 @@ void TForm1::N20Click()
 
 // ----------------------------------------------------------------- pointer
 
-void TForm1::N8Click() { ClickMode = 1; }
-void TForm1::N11Click() { ClickMode = 2; }
+void TForm1::N8Click() { ClickMode = ClickPlacesPacemaker; }
+void TForm1::N11Click() { ClickMode = ClickMarksPoint; }
 
 void TForm1::PaintBox1MouseMove(int X, int Y)
 {
@@ -610,13 +610,13 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton, int X, int Y)
     if (x < 0 || x > MaxX || y < 0 || y > MaxY)
         return;
     switch (ClickMode) {
-    case 1:
+    case ClickPlacesPacemaker:
         SetPacemaker(x, y);
         break;
-    case 2:
+    case ClickMarksPoint:
         MarkPoint(x, y);
         break;
-    default:
+    default:  // ClickRedrawOnly
         break;
     }
     DrawMedium(true);

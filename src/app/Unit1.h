@@ -91,8 +91,11 @@ extern bool ViewFitted;
 extern bool PointSet;
 // Ends the run loop.
 extern bool StopRequested;
-// What a click on the grid does: 0 redraw only, 1 place a pacemaker, 2 mark.
+// What a click on the grid does: one of the three below.
 extern std::uint8_t ClickMode;
+constexpr std::uint8_t ClickRedrawOnly = 0;
+constexpr std::uint8_t ClickPlacesPacemaker = 1;
+constexpr std::uint8_t ClickMarksPoint = 2;
 // View state.
 extern std::uint8_t CellWidth;
 extern std::uint8_t CellHeight;
