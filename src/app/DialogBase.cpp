@@ -1,3 +1,4 @@
+// What the three modal dialogs share: layout, keys, OnShow and the first focus.
 #include "DialogBase.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// The start-up sequence: title, help file and the four windows.
 #include "Startup.h"
 
 #include "Application.h"

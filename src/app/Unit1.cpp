@@ -1,3 +1,5 @@
+// The main window: menu, tool bar, command states, every command handler,
+// the view, the run loop and the pointer.
 #include "Unit1.h"
 
 #include "Accessibility.h"

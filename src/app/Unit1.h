@@ -1,4 +1,6 @@
-// The main window, the view of the medium, the run loop and the pointer.
+// The main window: its menu and tool bar, the commands' states, every
+// command's handler (the dialogs' commands too), the view of the medium,
+// the run loop and the pointer.
 #pragma once
 
 #include <QMainWindow>

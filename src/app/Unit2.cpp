@@ -1,3 +1,4 @@
+// The medium-parameters dialog and how it shows a real.
 #include "Unit2.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// The point-parameters dialog, its spin button and its phase sample.
 #include "Unit3.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// The half-wave dialog and its explanatory picture.
 #include "Unit4.h"
 
 #include "Application.h"

@@ -1,3 +1,4 @@
+// The phase class of a point: the one rule behind every colour of a phase.
 #include "PhaseClass.h"
 
 #include "Medium.h"
