@@ -4,7 +4,9 @@
 // under the offscreen platform, or with --xcb on the X display in DISPLAY.
 #include "BusyMedium.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
+#include "Colours.h"
+#include "PaintBox.h"
 #include "Startup.h"
 #include "Unit1.h"
 

@@ -3,8 +3,9 @@
 // default medium curls into a spiral. Run at build time:
 //     helppics <folder>
 // writes spiral<step>.png there for each step shown.
+#include "Colours.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "PhaseClass.h"
 
 #include <QDir>
 #include <QImage>
@@ -20,32 +21,17 @@ constexpr int CellSize = 3;
 // The steps whose pictures are drawn.
 constexpr int Steps[] = {0, 8, 16, 30};
 
-// The colour of one point, by the classes of the grid view, tested in its
-// order: a later match replaces an earlier one, the pacemaker wins over all.
-TColor PointColour(int x, int y)
-{
-    const int phase = Grid[x][y].Phase;
-    TColor colour = clOutOfCycle;
-    if (phase >= 1 && phase <= ExcitationTime)
-        colour = clRed;
-    if (phase > ExcitationTime && phase <= CycleLength())
-        colour = clYellow;
-    if (phase == 0)
-        colour = clLime;
-    if (Pacemakers[x][y] != 0)
-        colour = clBlue;
-    return colour;
-}
-
 // The medium as the view shows it during a run: one square a point, no lines.
 QImage Picture()
 {
     QImage image((MaxX + 1) * CellSize, (MaxY + 1) * CellSize, QImage::Format_RGB32);
     for (int x = 0; x <= MaxX; ++x)
-        for (int y = 0; y <= MaxY; ++y)
+        for (int y = 0; y <= MaxY; ++y) {
+            const TColor colour = PhaseColour(PointPhaseClass(x, y));
             for (int py = 0; py < CellSize; ++py)
                 for (int px = 0; px < CellSize; ++px)
-                    image.setPixel(x * CellSize + px, y * CellSize + py, PointColour(x, y));
+                    image.setPixel(x * CellSize + px, y * CellSize + py, colour);
+        }
     return image;
 }
 

@@ -1,7 +1,8 @@
+// What the three modal dialogs share: layout, keys, OnShow and the first focus.
 #include "DialogBase.h"
 
+#include "Application.h"
 #include "Placement.h"
-#include "Platform.h"
 
 #include <QCheckBox>
 #include <QFont>
@@ -78,16 +79,6 @@ void TDialogBase::SetTabOrder(std::initializer_list<QWidget*> order)
     }
 }
 
-void FocusFirstControl(const QList<QWidget*>& tabOrder)
-{
-    for (QWidget* w : tabOrder) {
-        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(w->window())) {
-            w->setFocus(Qt::TabFocusReason);
-            return;
-        }
-    }
-}
-
 void TDialogBase::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
@@ -95,7 +86,7 @@ void TDialogBase::showEvent(QShowEvent* event)
         return;
     KeepOnScreen(this);
     if (OnShow)
-        Dispatch(OnShow);
+        OnShow();
     // After OnShow, which may enable or disable controls.
     FocusFirstControl(tabOrder_);
 }

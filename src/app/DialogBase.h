@@ -16,17 +16,14 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// Gives the focus to the first control of a window's tab order that is
-// enabled and shown and takes the focus by Tab, as a window that opens does.
-void FocusFirstControl(const QList<QWidget*>& tabOrder);
-
 class TDialogBase : public QDialog {
     Q_OBJECT
 public:
     // outerSize includes the window frame, as the layouts were designed.
     TDialogBase(QWidget* parent, const QString& caption, QPoint position, QSize outerSize);
 
-    // Runs each time the dialog is shown by the program (not on un-minimising).
+    // Runs each time the dialog is shown by the program (not on un-minimising);
+    // set it to a Handler, so an exception ends in the error report.
     std::function<void()> OnShow;
 
     // Frame of the layouts' design: outer size minus this is the client size.

@@ -1,6 +1,8 @@
+// The start-up sequence: title, help file and the four windows.
 #include "Startup.h"
 
-#include "Platform.h"
+#include "Application.h"
+#include "Help.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

@@ -1,4 +1,5 @@
-// The start-up sequence, shared by the program and its GUI tests.
+// The start-up sequence, shared by the program, its GUI tests and the
+// benchmarks; nothing else includes it.
 #pragma once
 
 // Sets the application title and help file and creates the four windows

@@ -1,9 +1,19 @@
+// The main window: menu, tool bar, command states, every command handler,
+// the view, the run loop and the pointer.
 #include "Unit1.h"
 
-#include "DialogBase.h"
+#include "Accessibility.h"
+#include "Application.h"
+#include "Colours.h"
+#include "Help.h"
 #include "Medium.h"
+#include "PaintBox.h"
+#include "PhaseClass.h"
 #include "Placement.h"
-#include "Platform.h"
+#include "StatusBar.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -63,6 +73,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     BuildToolBar();
+    SetStartCommands();
     ToolBar1->setParent(client);
     layout->addWidget(ToolBar1);
 
@@ -70,10 +81,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     PaintBox1->setObjectName("PaintBox1");
     PaintBox1->setAccessibleName(QStringLiteral("Среда"));
     PaintBox1->setMinimumSize(1, 1);
-    PaintBox1->OnMouseDown = [this](Qt::MouseButton button, int x, int y) {
-        Dispatch([&] { PaintBox1MouseDown(button, x, y); });
-    };
-    PaintBox1->OnMouseMove = [this](int x, int y) { Dispatch([&] { PaintBox1MouseMove(x, y); }); };
+    PaintBox1->OnMouseDown = Handler(this, &TForm1::PaintBox1MouseDown);
+    PaintBox1->OnMouseMove = Handler(this, &TForm1::PaintBox1MouseMove);
     PaintBox1->OnResize = [this] { ScheduleRedrawAll(); };
     layout->addWidget(PaintBox1, 1);
 
@@ -111,7 +120,7 @@ void TForm1::BuildMenu()
     auto item = [this](QMenu* m, const char* name, const QString& caption, void (TForm1::*handler)()) {
         QAction* a = m->addAction(caption);
         a->setObjectName(name);
-        connect(a, &QAction::triggered, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+        ConnectHandler(a, &QAction::triggered, this, handler);
         return a;
     };
 
@@ -135,11 +144,6 @@ void TForm1::BuildMenu()
     N1 = item(N22, "N1", QStringLiteral("Модель Винера-Розенблюта"), &TForm1::N1Click);
     N4 = item(N22, "N4", QStringLiteral("Использование программы"), &TForm1::N4Click);
     N10 = item(N22, "N10", QStringLiteral("О программе"), &TForm1::N10Click);
-
-    N6->menuAction()->setEnabled(false);
-    N8->setEnabled(false);
-    N11->setEnabled(false);
-    N3->menuAction()->setEnabled(false);
 }
 
 void TForm1::BuildToolBar()
@@ -150,14 +154,13 @@ void TForm1::BuildToolBar()
     SetAccessibleRole(ToolBar1, QAccessible::ToolBar);
     ToolBar1->setFixedHeight(29);
 
-    auto button = [this](const char* name, const QString& caption, int left, int width, bool enabled,
+    auto button = [this](const char* name, const QString& caption, int left, int width,
                          void (TForm1::*handler)()) {
         auto* b = new QPushButton(caption, ToolBar1);
         b->setObjectName(name);
         b->setAccessibleName(caption);
         b->setGeometry(left, 2, width, 22);
-        b->setEnabled(enabled);
-        connect(b, &QPushButton::clicked, this, [this, handler] { Dispatch([&] { (this->*handler)(); }); });
+        ConnectHandler(b, &QPushButton::clicked, this, handler);
         return b;
     };
     auto splitter = [this](const char* name, int left) {
@@ -169,16 +172,16 @@ void TForm1::BuildToolBar()
         return s;
     };
 
-    BitBtn3 = button("BitBtn3", QStringLiteral("среда"), 0, 49, true, &TForm1::N5Click);
+    BitBtn3 = button("BitBtn3", QStringLiteral("среда"), 0, 49, &TForm1::N5Click);
     Splitter1 = splitter("Splitter1", 49);
-    BitBtn4 = button("BitBtn4", QStringLiteral("точка"), 52, 53, false, &TForm1::N9Click);
-    BitBtn5 = button("BitBtn5", QStringLiteral("пейсмекер"), 105, 71, false, &TForm1::N8Click);
-    BitBtn6 = button("BitBtn6", QStringLiteral("фаза"), 176, 49, false, &TForm1::N11Click);
+    BitBtn4 = button("BitBtn4", QStringLiteral("точка"), 52, 53, &TForm1::N9Click);
+    BitBtn5 = button("BitBtn5", QStringLiteral("пейсмекер"), 105, 71, &TForm1::N8Click);
+    BitBtn6 = button("BitBtn6", QStringLiteral("фаза"), 176, 49, &TForm1::N11Click);
     Splitter2 = splitter("Splitter2", 225);
-    BitBtn2 = button("BitBtn2", QStringLiteral("step"), 228, 56, false, &TForm1::N12Click);
-    BitBtn1 = button("BitBtn1", QStringLiteral("start"), 284, 49, false, &TForm1::N7Click);
-    BitBtn7 = button("BitBtn7", QStringLiteral("stop"), 333, 52, true, &TForm1::N15Click);
-    BitBtn8 = button("BitBtn8", QStringLiteral("resume"), 385, 56, true, &TForm1::N16Click);
+    BitBtn2 = button("BitBtn2", QStringLiteral("step"), 228, 56, &TForm1::N12Click);
+    BitBtn1 = button("BitBtn1", QStringLiteral("start"), 284, 49, &TForm1::N7Click);
+    BitBtn7 = button("BitBtn7", QStringLiteral("stop"), 333, 52, &TForm1::N15Click);
+    BitBtn8 = button("BitBtn8", QStringLiteral("resume"), 385, 56, &TForm1::N16Click);
 
     QWidget* order[] = {BitBtn1, BitBtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7, BitBtn8};
     for (int i = 0; i + 1 < 8; ++i)
@@ -261,27 +264,6 @@ void TForm1::closeEvent(QCloseEvent* e)
 
 // ---------------------------------------------------------------- the view
 
-namespace {
-
-// Colour of each phase of an ordinary point. The classes are tested in
-// order, a later match replacing an earlier one.
-void PhaseColours(TColor (&colour)[256])
-{
-    const std::int32_t cycle = CycleLength();
-    for (int f = 0; f < 256; ++f) {
-        TColor c = clOutOfCycle;
-        if (f >= 1 && f <= ExcitationTime)
-            c = clRed;
-        if (f > ExcitationTime && f <= cycle)
-            c = clYellow;
-        if (f == 0)
-            c = clLime;
-        colour[f] = c;
-    }
-}
-
-}  // namespace
-
 void FitCells()
 {
     if (!ParamsSet)
@@ -325,8 +307,13 @@ void DrawMedium(bool gridLines)
     const int lastX = LastX();
     const int lastY = LastY();
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
+        // The colour of each phase of an ordinary point, worked out once a
+        // drawing rather than once a cell.
+        const std::int32_t cycle = CycleLength();
         TColor colour[256];
-        PhaseColours(colour);
+        for (int phase = 0; phase < 256; ++phase)
+            colour[phase] = PhaseColour(PhaseClass(phase, 0, ExcitationTime, cycle));
+        const TColor pacemaker = PhaseColour(TPhaseClass::Pacemaker);
         // One pixel per cell; the box scales them when it shows them. The
         // grid is read along its columns, as the cells lie in memory.
         QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
@@ -337,7 +324,7 @@ void DrawMedium(bool gridLines)
             const std::uint8_t* pacemakers = Pacemakers[x];
             uchar* p = bits + x * qsizetype{sizeof(QRgb)};
             for (int y = 0; y < cells.height(); ++y, p += stride)
-                *reinterpret_cast<QRgb*>(p) = pacemakers[y] != 0 ? clBlue : colour[column[y].Phase];
+                *reinterpret_cast<QRgb*>(p) = pacemakers[y] != 0 ? pacemaker : colour[column[y].Phase];
         }
         box->ShowGrid(gridLines);
     } else {
@@ -387,6 +374,43 @@ void ShowStatus()
 void TForm1::N13Click() { RedrawAll(); }
 
 // ---------------------------------------------------------- command states
+//
+// One function for each situation that changes what can be used; a command's
+// menu item and button change together. The items of "Действия" go with
+// their menu.
+
+// At start: the medium's parameters, help, "stop" and "resume" only.
+void TForm1::SetStartCommands()
+{
+    N6->menuAction()->setEnabled(false);
+    BitBtn4->setEnabled(false);
+    N8->setEnabled(false);
+    N11->setEnabled(false);
+    BitBtn5->setEnabled(false);
+    BitBtn6->setEnabled(false);
+    N3->menuAction()->setEnabled(false);
+    BitBtn1->setEnabled(false);
+    BitBtn2->setEnabled(false);
+}
+
+void EnableParamsSetCommands()
+{
+    Form1->N6->menuAction()->setEnabled(true);
+    Form1->BitBtn4->setEnabled(true);
+    Form1->N3->menuAction()->setEnabled(true);
+    Form1->BitBtn1->setEnabled(true);
+    Form1->BitBtn2->setEnabled(true);
+    Form1->BitBtn7->setEnabled(true);
+    Form1->BitBtn8->setEnabled(true);
+}
+
+void EnablePointSetCommands()
+{
+    Form1->N8->setEnabled(true);
+    Form1->N11->setEnabled(true);
+    Form1->BitBtn5->setEnabled(true);
+    Form1->BitBtn6->setEnabled(true);
+}
 
 void DisableRunCommands()
 {
@@ -395,6 +419,92 @@ void DisableRunCommands()
     Form1->BitBtn2->setEnabled(false);
     Form1->BitBtn7->setEnabled(false);
     Form1->BitBtn8->setEnabled(false);
+}
+
+// ----------------------------------------------------------------- dialogs
+
+void TForm1::N5Click()
+{
+    Form2->MaxX = ::MaxX;
+    Form2->MaxY = ::MaxY;
+    Form2->ModelTime = ::ModelTime;
+    Form2->UnlimitedTime = ::UnlimitedTime;
+    Form2->ExcitationTime = ::ExcitationTime;
+    Form2->RefractoryTime = ::RefractoryTime;
+    Form2->Threshold = ::Threshold;
+    Form2->ActivatorDecay = ::ActivatorDecay;
+    Form2->Rejected.reset();
+
+    Form2->exec();
+
+    // Closed by "Подтвердить" nothing is rejected. Closed by the close box
+    // after a failed confirmation, a rejected number (a size of 0 or above
+    // the grids, say) stays out of the medium and the parameter keeps its value.
+    auto take = [](TForm2::TField field, auto& parameter, auto copy) {
+        if (!Form2->Rejected[field])
+            parameter = copy;
+    };
+    take(TForm2::fMaxX, ::MaxX, Form2->MaxX);
+    take(TForm2::fMaxY, ::MaxY, Form2->MaxY);
+    take(TForm2::fModelTime, ::ModelTime, Form2->ModelTime);
+    ::UnlimitedTime = Form2->UnlimitedTime;
+    take(TForm2::fExcitationTime, ::ExcitationTime, Form2->ExcitationTime);
+    take(TForm2::fRefractoryTime, ::RefractoryTime, Form2->RefractoryTime);
+    take(TForm2::fThreshold, ::Threshold, Form2->Threshold);
+    take(TForm2::fActivatorDecay, ::ActivatorDecay, Form2->ActivatorDecay);
+
+    if (!ParamsSet) {
+        ClearMedium();
+        DisableRunCommands();
+        // The period is 8-bit; the sum is formed in 64 bits so that large
+        // times cannot overflow before the low byte is taken.
+        const std::int64_t cycle = std::int64_t{::ExcitationTime} + std::int64_t{::RefractoryTime};
+        PacemakerPeriod = static_cast<std::uint8_t>(cycle & 0xFF);
+    }
+
+    EnableParamsSetCommands();
+    ParamsSet = true;
+    RedrawAll();
+}
+
+void TForm1::N9Click()
+{
+    if (!ParamsSet)
+        return;
+    Form3->PacemakerPeriod = ::PacemakerPeriod;
+    Form3->PointPhase = 1;
+    Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);
+    Form3->ExcitationTime = static_cast<std::uint8_t>(::ExcitationTime);
+
+    Form3->exec();
+
+    ::PointPhase = Form3->PointPhase;
+    PointActivator = 0.0;
+    ::PacemakerPeriod = Form3->PacemakerPeriod;
+    PointSet = true;
+    EnablePointSetCommands();
+}
+
+void TForm1::N14Click()
+{
+    if (!ParamsSet)
+        return;
+    const std::int32_t presetPos = HalfToEven(MaxX);
+    const std::int32_t presetHeight = HalfToEven(MaxY);
+    Form4->HalfWavePos = presetPos;
+    Form4->HalfWaveHeight = presetHeight;
+    Form4->PosLimit = MaxX;
+    Form4->HeightLimit = MaxY;
+    Form4->PosRejected = false;
+    Form4->HeightRejected = false;
+
+    Form4->exec();
+
+    // Closing the window does not cancel the half-wave. A number rejected
+    // by the last "Ok" would lie outside the medium; its preset is used.
+    PlaceHalfWave(Form4->PosRejected ? presetPos : Form4->HalfWavePos,
+                  Form4->HeightRejected ? presetHeight : Form4->HalfWaveHeight);
+    DrawMedium(true);
 }
 
 // -------------------------------------------------------------------- help
@@ -476,8 +586,8 @@ void TForm1::N20Click()
 
 // ----------------------------------------------------------------- pointer
 
-void TForm1::N8Click() { ClickMode = 1; }
-void TForm1::N11Click() { ClickMode = 2; }
+void TForm1::N8Click() { ClickMode = ClickPlacesPacemaker; }
+void TForm1::N11Click() { ClickMode = ClickMarksPoint; }
 
 void TForm1::PaintBox1MouseMove(int X, int Y)
 {
@@ -505,13 +615,13 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton, int X, int Y)
     if (x < 0 || x > MaxX || y < 0 || y > MaxY)
         return;
     switch (ClickMode) {
-    case 1:
+    case ClickPlacesPacemaker:
         SetPacemaker(x, y);
         break;
-    case 2:
+    case ClickMarksPoint:
         MarkPoint(x, y);
         break;
-    default:
+    default:  // ClickRedrawOnly
         break;
     }
     DrawMedium(true);

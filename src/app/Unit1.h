@@ -1,4 +1,6 @@
-// The main window, the view of the medium, the run loop and the pointer.
+// The main window: its menu and tool bar, the commands' states, every
+// command's handler (the dialogs' commands too), the view of the medium,
+// the run loop and the pointer.
 #pragma once
 
 #include <QMainWindow>
@@ -54,9 +56,9 @@ public:
 
     void FormCreate();
     void N13Click();  // redraw
-    void N5Click();   // medium-parameters dialog (Unit2.cpp)
-    void N9Click();   // point-parameters dialog (Unit3.cpp)
-    void N14Click();  // half-wave dialog (Unit4.cpp)
+    void N5Click();   // medium-parameters dialog
+    void N9Click();   // point-parameters dialog
+    void N14Click();  // half-wave dialog
     void N8Click();
     void N11Click();
     void N7Click();
@@ -77,6 +79,8 @@ protected:
 private:
     void BuildMenu();
     void BuildToolBar();
+    // The commands' states as the window opens.
+    void SetStartCommands();
     void ScheduleRedrawAll();
     bool redrawPending_ = false;
 };
@@ -89,14 +93,21 @@ extern bool ViewFitted;
 extern bool PointSet;
 // Ends the run loop.
 extern bool StopRequested;
-// What a click on the grid does: 0 redraw only, 1 place a pacemaker, 2 mark.
+// What a click on the grid does: one of the three below.
 extern std::uint8_t ClickMode;
+constexpr std::uint8_t ClickRedrawOnly = 0;
+constexpr std::uint8_t ClickPlacesPacemaker = 1;
+constexpr std::uint8_t ClickMarksPoint = 2;
 // View state.
 extern std::uint8_t CellWidth;
 extern std::uint8_t CellHeight;
 extern std::int32_t CursorX;
 extern std::int32_t CursorY;
 
+// The commands' states after the medium-parameters command, after the
+// point-parameters command, and after "Очистить" (and every clearing).
+void EnableParamsSetCommands();
+void EnablePointSetCommands();
 void DisableRunCommands();
 void FitCells();
 void DrawMedium(bool gridLines);

@@ -1,14 +1,13 @@
+// The medium-parameters dialog and how it shows a real.
 #include "Unit2.h"
 
+#include "Application.h"
 #include "Entry.h"
 #include "Medium.h"
-#include "Platform.h"
-#include "Unit1.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 
 #include <charconv>
@@ -87,11 +86,11 @@ TForm2::TForm2(QWidget* parent)
 
     SetTabOrder({Edit1, Edit2, Edit3, Button1, Edit4, Edit5, Edit6, Edit7, CheckBox1});
 
-    OnShow = [this] { FormShow(); };
+    OnShow = Handler(this, &TForm2::FormShow);
     // toggled also fires when FormShow sets the box; the handler then only
     // repeats what FormShow does.
-    connect(CheckBox1, &QCheckBox::toggled, this, [this] { Dispatch([this] { CheckBox1Click(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    ConnectHandler(CheckBox1, &QCheckBox::toggled, this, &TForm2::CheckBox1Click);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
 }
 
 void TForm2::FormShow()
@@ -151,54 +150,4 @@ void TForm2::Button1Click()
         && realField(fThreshold, Edit6, Threshold, "неверно задан порог возбуждения")
         && realField(fActivatorDecay, Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
         accept();
-}
-
-void TForm1::N5Click()
-{
-    Form2->MaxX = ::MaxX;
-    Form2->MaxY = ::MaxY;
-    Form2->ModelTime = ::ModelTime;
-    Form2->UnlimitedTime = ::UnlimitedTime;
-    Form2->ExcitationTime = ::ExcitationTime;
-    Form2->RefractoryTime = ::RefractoryTime;
-    Form2->Threshold = ::Threshold;
-    Form2->ActivatorDecay = ::ActivatorDecay;
-    Form2->Rejected.reset();
-
-    Form2->exec();
-
-    // Closed by "Подтвердить" nothing is rejected. Closed by the close box
-    // after a failed confirmation, a rejected number (a size of 0 or above
-    // the grids, say) stays out of the medium and the parameter keeps its value.
-    auto take = [](TForm2::TField field, auto& parameter, auto copy) {
-        if (!Form2->Rejected[field])
-            parameter = copy;
-    };
-    take(TForm2::fMaxX, ::MaxX, Form2->MaxX);
-    take(TForm2::fMaxY, ::MaxY, Form2->MaxY);
-    take(TForm2::fModelTime, ::ModelTime, Form2->ModelTime);
-    ::UnlimitedTime = Form2->UnlimitedTime;
-    take(TForm2::fExcitationTime, ::ExcitationTime, Form2->ExcitationTime);
-    take(TForm2::fRefractoryTime, ::RefractoryTime, Form2->RefractoryTime);
-    take(TForm2::fThreshold, ::Threshold, Form2->Threshold);
-    take(TForm2::fActivatorDecay, ::ActivatorDecay, Form2->ActivatorDecay);
-
-    if (!ParamsSet) {
-        ClearMedium();
-        DisableRunCommands();
-        // The period is 8-bit; the sum is formed in 64 bits so that large
-        // times cannot overflow before the low byte is taken.
-        const std::int64_t cycle = std::int64_t{::ExcitationTime} + std::int64_t{::RefractoryTime};
-        PacemakerPeriod = static_cast<std::uint8_t>(cycle & 0xFF);
-    }
-
-    N6->menuAction()->setEnabled(true);
-    BitBtn4->setEnabled(true);
-    N3->menuAction()->setEnabled(true);
-    BitBtn1->setEnabled(true);
-    BitBtn2->setEnabled(true);
-    BitBtn7->setEnabled(true);
-    BitBtn8->setEnabled(true);
-    ParamsSet = true;
-    RedrawAll();
 }

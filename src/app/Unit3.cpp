@@ -1,10 +1,12 @@
+// The point-parameters dialog, its spin button and its phase sample.
 #include "Unit3.h"
 
+#include "Application.h"
+#include "Colours.h"
 #include "Entry.h"
-#include "Medium.h"
-#include "Unit1.h"
+#include "PaintBox.h"
+#include "PhaseClass.h"
 
-#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -103,11 +105,11 @@ TForm3::TForm3(QWidget* parent)
     Label2->setBuddy(Edit2);
     SetTabOrder({Button1, Edit1, SpinButton1, Edit2});
 
-    OnShow = [this] { FormShow(); };
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Dispatch([this] { Edit1Change(); }); });
-    connect(SpinButton1, &TSpinButton::UpClick, this, [this] { Dispatch([this] { SpinButton1UpClick(); }); });
-    connect(SpinButton1, &TSpinButton::DownClick, this, [this] { Dispatch([this] { SpinButton1DownClick(); }); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    OnShow = Handler(this, &TForm3::FormShow);
+    ConnectHandler(Edit1, &QLineEdit::textChanged, this, &TForm3::Edit1Change);
+    ConnectHandler(SpinButton1, &TSpinButton::UpClick, this, &TForm3::SpinButton1UpClick);
+    ConnectHandler(SpinButton1, &TSpinButton::DownClick, this, &TForm3::SpinButton1DownClick);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
 void TForm3::FormShow()
@@ -164,41 +166,11 @@ void PaintPhaseSample()
 {
     if (!Form3)
         return;
-    const int phase = Form3->PointPhase;
-    TColor colour;
-    if (phase == 0)
-        colour = Form3->RestColor;
-    else if (phase <= Form3->ExcitationTime)
-        colour = Form3->ExcitedColor;
-    else if (phase <= Form3->PhaseLimit())
-        colour = Form3->RefractoryColor;
-    else
-        colour = clOutOfCycle;  // typed beyond the cycle: as the grid shows such a point
+    // The classes of an ordinary point of the grid under the dialog's times;
+    // a phase typed beyond the cycle shows as the grid shows such a point.
+    const TColor colour =
+        PhaseColour(PhaseClass(Form3->PointPhase, 0, Form3->ExcitationTime, Form3->PhaseLimit()));
     TPaintBox* box = Form3->PaintBox1;
     box->FillRect(0, 0, box->Width(), box->Height(), colour);
     box->ShowNow();
-}
-
-void TForm1::N9Click()
-{
-    if (!ParamsSet)
-        return;
-    Form3->RestColor = clLime;
-    Form3->ExcitedColor = clRed;
-    Form3->RefractoryColor = clYellow;
-    Form3->PacemakerPeriod = ::PacemakerPeriod;
-    Form3->PointPhase = 1;
-    Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);
-    Form3->ExcitationTime = static_cast<std::uint8_t>(::ExcitationTime);
-
-    Form3->exec();
-
-    ::PointPhase = Form3->PointPhase;
-    PointActivator = 0.0;
-    ::PacemakerPeriod = Form3->PacemakerPeriod;
-    PointSet = true;
-    N8->setEnabled(true);
-    N11->setEnabled(true);
-    BitBtn5->setEnabled(true);
-    BitBtn6->setEnabled(true);
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "DialogBase.h"
-#include "Platform.h"
 
 #include <QWidget>
 
@@ -12,6 +11,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
+class TPaintBox;
 
 // Two stacked arrow buttons, up over down. A held arrow repeats; while the
 // control has the focus the Up and Down keys act like its arrows.
@@ -50,10 +50,6 @@ public:
     std::uint8_t RefractoryTime = 0;
     std::uint8_t ExcitationTime = 0;
     std::uint8_t PointPhase = 0;
-    // The sample's colours, handed in by the opener.
-    TColor ExcitedColor = 0;
-    TColor RefractoryColor = 0;
-    TColor RestColor = 0;
     std::uint8_t PacemakerPeriod = 0;
 
     void FormShow();

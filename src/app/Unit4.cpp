@@ -1,9 +1,8 @@
+// The half-wave dialog and its explanatory picture.
 #include "Unit4.h"
 
+#include "Application.h"
 #include "Entry.h"
-#include "Medium.h"
-#include "Platform.h"
-#include "Unit1.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -108,8 +107,8 @@ TForm4::TForm4(QWidget* parent)
     Label2->setBuddy(Edit2);
     SetTabOrder({Edit1, Edit2, Button1});
 
-    OnShow = [this] { FormShow(); };
-    connect(Button1, &QPushButton::clicked, this, [this] { Dispatch([this] { Button1Click(); }); });
+    OnShow = Handler(this, &TForm4::FormShow);
+    ConnectHandler(Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
 }
 
 void TForm4::FormShow()
@@ -135,26 +134,4 @@ void TForm4::Button1Click()
 
     if (!PosRejected && !HeightRejected)
         accept();
-}
-
-void TForm1::N14Click()
-{
-    if (!ParamsSet)
-        return;
-    const std::int32_t presetPos = HalfToEven(MaxX);
-    const std::int32_t presetHeight = HalfToEven(MaxY);
-    Form4->HalfWavePos = presetPos;
-    Form4->HalfWaveHeight = presetHeight;
-    Form4->PosLimit = MaxX;
-    Form4->HeightLimit = MaxY;
-    Form4->PosRejected = false;
-    Form4->HeightRejected = false;
-
-    Form4->exec();
-
-    // Closing the window does not cancel the half-wave. A number rejected
-    // by the last "Ok" would lie outside the medium; its preset is used.
-    PlaceHalfWave(Form4->PosRejected ? presetPos : Form4->HalfWavePos,
-                  Form4->HeightRejected ? presetHeight : Form4->HalfWaveHeight);
-    DrawMedium(true);
 }

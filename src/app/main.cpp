@@ -1,3 +1,4 @@
+// The program: the application object, its icon, the windows, the event loop.
 #include "Startup.h"
 #include "Unit1.h"
 

@@ -1,7 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
 #include "Startup.h"
 #include "Unit1.h"
 #include "Unit2.h"

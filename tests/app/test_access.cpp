@@ -2,7 +2,8 @@
 // status bar by their roles, and each status panel by the text it shows.
 #include "AppTestSupport.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "PaintBox.h"
+#include "StatusBar.h"
 #include "Unit1.h"
 
 #include <QAccessible>

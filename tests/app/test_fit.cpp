@@ -4,7 +4,8 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
+#include "StatusBar.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

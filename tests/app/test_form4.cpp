@@ -3,7 +3,8 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
-#include "Platform.h"
+#include "Colours.h"
+#include "PaintBox.h"
 #include "Unit1.h"
 #include "Unit4.h"
 

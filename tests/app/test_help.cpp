@@ -2,7 +2,8 @@
 // the pictures of the help show, drawn from the model in the program's colours.
 #include "AppTestSupport.h"
 
-#include "Platform.h"
+#include "Colours.h"
+#include "Help.h"
 #include "Unit1.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,7 +1,11 @@
 // The main window: command states, fitting, drawing, status bar and help.
 #include "AppTestSupport.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
+#include "Colours.h"
+#include "Help.h"
+#include "PaintBox.h"
+#include "StatusBar.h"
 #include "Unit1.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "Placement.h"
-#include "Platform.h"
+#include "PaintBox.h"
 #include "Unit1.h"
 
 #include <QDialog>

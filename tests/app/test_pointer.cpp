@@ -1,7 +1,9 @@
 // The mouse over the grid: tracking and placement clicks.
 #include "AppTestSupport.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "Colours.h"
+#include "PaintBox.h"
+#include "StatusBar.h"
 #include "Unit1.h"
 
 #include <QPushButton>

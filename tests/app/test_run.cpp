@@ -1,7 +1,9 @@
 // Runs: start, resume, stop, one step, clear, nesting and failing steps.
 #include "AppTestSupport.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "Colours.h"
+#include "PaintBox.h"
+#include "StatusBar.h"
 #include "Unit1.h"
 
 #include <QAction>

@@ -3,7 +3,9 @@
 // message; the redraw when the window system uncovers the window.
 #include "AppTestSupport.h"
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
+#include "Colours.h"
+#include "PaintBox.h"
 #include "Unit1.h"
 
 #include <QApplication>

@@ -1,7 +1,8 @@
 #include "Session.h"
 
 #include "Medium.h"
-#include "Platform.h"
+#include "Application.h"
+#include "PaintBox.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"

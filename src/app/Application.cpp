@@ -1,0 +1,110 @@
+// The application as a whole: title, font, button-face colour, message boxes,
+// the error report, handler dispatch, the event pump and the first focus.
+#include "Application.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QPalette>
+#include <QWidget>
+
+#include <exception>
+
+namespace {
+
+QString title;
+
+void ShowBox(QMessageBox::Icon icon, const QString& text)
+{
+    QMessageBox box(icon, Application::Title(), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(icon == QMessageBox::Critical ? "ErrorReport" : "MessageBox");
+    box.setFont(ProgramFont());
+    box.exec();
+}
+
+}  // namespace
+
+namespace Application {
+
+void SetTitle(const QString& t)
+{
+    title = t;
+    QCoreApplication::setApplicationName(t);
+}
+
+QString Title() { return title; }
+
+void (*PumpObserver)() = nullptr;
+
+void ProcessMessages()
+{
+    if (PumpObserver)
+        PumpObserver();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+}  // namespace Application
+
+QFont ProgramFont()
+{
+    // Sizes are in pixels, as the layouts are: a screen that reports another
+    // density must not make the texts outgrow their controls.
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(11);
+    // The medium dialog's labels size themselves to their texts in the
+    // designer's face, so their design widths tell how wide that face sets
+    // them. A stand-in that sets them wider (DejaVu Sans by some 15 %) is
+    // condensed until they fit again; then every caption fits as designed.
+    struct Designed {
+        const char16_t* text;
+        int width;
+    };
+    static const Designed designed[] = {
+        {u"Число точек по горизонтали", 145}, {u"Число точек по вертикали", 134},
+        {u"Время моделирования", 116},        {u"время возбуждения", 102},
+        {u"время рефрактерности", 119},       {u"порог возбуждения", 99},
+        {u"распад активатора", 97},
+    };
+    auto fits = [&](const QFont& f) {
+        const QFontMetrics metrics(f);
+        for (const Designed& d : designed)
+            if (metrics.horizontalAdvance(QString::fromUtf16(d.text)) > d.width)
+                return false;
+        return true;
+    };
+    if (fits(font))
+        return font;
+    for (int stretch = 99; stretch > QFont::ExtraCondensed; --stretch) {
+        font.setStretch(stretch);
+        if (fits(font))
+            break;
+    }
+    return font;
+}
+
+TColor clBtnFace() { return QApplication::palette().color(QPalette::Button).rgb(); }
+
+void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
+
+void ShowErrorReport(const QString& text) { ShowBox(QMessageBox::Critical, text); }
+
+void Dispatch(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowErrorReport(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowErrorReport(QStringLiteral("Неизвестная ошибка"));
+    }
+}
+
+void FocusFirstControl(const QList<QWidget*>& tabOrder)
+{
+    for (QWidget* w : tabOrder) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && w->isEnabled() && w->isVisibleTo(w->window())) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}

@@ -1,0 +1,32 @@
+// The program's colours by their usual names, as 0xAARRGGBB, and the colour
+// of each phase class. No Qt is needed to use them: the help's pictures are
+// drawn with them at build time.
+#pragma once
+
+#include "PhaseClass.h"
+
+#include <cstdint>
+
+using TColor = std::uint32_t;
+constexpr TColor clRed = 0xFFFF0000;
+constexpr TColor clYellow = 0xFFFFFF00;
+constexpr TColor clLime = 0xFF00FF00;
+constexpr TColor clBlue = 0xFF0000FF;
+constexpr TColor clBlack = 0xFF000000;
+constexpr TColor clWhite = 0xFFFFFFFF;
+// Colour of an ordinary point whose phase lies beyond its cycle.
+constexpr TColor clOutOfCycle = 0xFF808080;
+
+// The colour in which the view shows a point of each phase class; the point
+// dialog's phase sample and the help's pictures use the same.
+constexpr TColor PhaseClassColours[PhaseClassCount] = {
+    clLime,        // rest
+    clRed,         // excited
+    clYellow,      // refractory
+    clBlue,        // pacemaker
+    clOutOfCycle,  // out of the cycle
+};
+static_assert(int(TPhaseClass::Rest) == 0 && int(TPhaseClass::Excited) == 1 && int(TPhaseClass::Refractory) == 2 &&
+              int(TPhaseClass::Pacemaker) == 3 && int(TPhaseClass::OutOfCycle) == PhaseClassCount - 1);
+
+constexpr TColor PhaseColour(TPhaseClass phaseClass) { return PhaseClassColours[int(phaseClass)]; }

@@ -1,0 +1,23 @@
+// The phase class of a point: the one rule behind every colour of a phase.
+#include "PhaseClass.h"
+
+#include "Medium.h"
+
+TPhaseClass PhaseClass(int phase, int pacemakerPeriod, std::int32_t excitationTime, std::int32_t cycleLength)
+{
+    if (pacemakerPeriod != 0)
+        return TPhaseClass::Pacemaker;
+    if (phase == 0)
+        return TPhaseClass::Rest;
+    // Above 0 the excited and the refractory spans do not overlap.
+    if (phase <= excitationTime)
+        return TPhaseClass::Excited;
+    if (phase <= cycleLength)
+        return TPhaseClass::Refractory;
+    return TPhaseClass::OutOfCycle;
+}
+
+TPhaseClass PointPhaseClass(std::int32_t x, std::int32_t y)
+{
+    return PhaseClass(Grid[x][y].Phase, Pacemakers[x][y], ExcitationTime, CycleLength());
+}
