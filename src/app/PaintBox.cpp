@@ -173,10 +173,16 @@ const QRgb* TPaintBox::CellRow(int row, const TDeviceGrid& g)
     QRgb* const end = cellRow_.data() + cellRow_.size();
     if (p < end)
         std::fill(p, end, cells[whole]);  // a cell cut by the edge
-    if (grid_.lines)
-        for (std::size_t left = 0; left < cellRow_.size(); left += std::size_t(cw))
-            std::fill_n(cellRow_.data() + left, std::min<std::size_t>(std::size_t(g.line), cellRow_.size() - left),
-                        clBlack);
+    if (grid_.lines) {
+        const std::size_t n = cellRow_.size();
+        if (g.line == 1) {
+            for (std::size_t left = 0; left < n; left += std::size_t(cw))
+                cellRow_[left] = clBlack;
+        } else {
+            for (std::size_t left = 0; left < n; left += std::size_t(cw))
+                std::fill_n(cellRow_.data() + left, std::min<std::size_t>(std::size_t(g.line), n - left), clBlack);
+        }
+    }
     cellRowIndex_ = row;
     cellRowCellWidth_ = cw;
     cellRowLine_ = g.line;
@@ -197,10 +203,16 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base, const
     const qint64 gridHeight = qint64{grid_.rows} * g.cellHeight;
     const int shownWidth = int(std::min<qint64>(gridWidth, g.box.width()));
     const int shownHeight = int(std::min<qint64>(gridHeight, g.box.height()));
+    // Read once: the rows below are written through plain pixel pointers.
+    const int cellHeight = g.cellHeight;
+    const int line = g.line;
+    const bool drawn = grid_.drawn;
+    const bool lines = grid_.lines;
+    const bool edgeLines = grid_.edgeLines;
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* d = reinterpret_cast<QRgb*>(bits + (y + offset.y()) * stride) + offset.x();
         // Pixels x0..gridRight-1 of the row come from the grid, the rest from below it.
-        const bool inGrid = grid_.drawn && y < shownHeight;
+        const bool inGrid = drawn && y < shownHeight;
         const int gridRight = inGrid ? std::max(x0, std::min(x1, shownWidth)) : x0;
         if (base && gridRight < x1) {
             if (surface_.isNull()) {
@@ -218,20 +230,20 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base, const
                     d[x] = source[from(x, size_.width())];
             }
         }
-        if (!grid_.drawn)
+        if (!drawn)
             continue;
         if (inGrid) {
             if (x0 < gridRight) {
-                if (grid_.lines && y % g.cellHeight < g.line)
+                if (lines && y % cellHeight < line)
                     std::fill(d + x0, d + gridRight, clBlack);
                 else
-                    std::memcpy(d + x0, CellRow(y / g.cellHeight, g) + x0,
+                    std::memcpy(d + x0, CellRow(y / cellHeight, g) + x0,
                                 sizeof(QRgb) * std::size_t(gridRight - x0));
             }
-            if (grid_.edgeLines)
-                for (qint64 x = std::max<qint64>(gridWidth, x0); x < std::min<qint64>(gridWidth + g.line, x1); ++x)
+            if (edgeLines)
+                for (qint64 x = std::max<qint64>(gridWidth, x0); x < std::min<qint64>(gridWidth + line, x1); ++x)
                     d[x] = clBlack;
-        } else if (grid_.edgeLines && y >= gridHeight && y < gridHeight + g.line) {
+        } else if (edgeLines && y >= gridHeight && y < gridHeight + line) {
             const int right = std::min(x1, shownWidth);
             if (x0 < right)
                 std::fill(d + x0, d + right, clBlack);

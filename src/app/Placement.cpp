@@ -52,13 +52,18 @@ public:
         setObjectName(QStringLiteral("RefitOnExpose"));
     }
 
+    // The window's size when it was shown.
+    QSize Size;
+
     bool eventFilter(QObject* watched, QEvent* e) override
     {
         if (e->type() == QEvent::Expose) {
             watched->removeEventFilter(this);
             // Once the expose has been handled, when the window knows its frame.
             QTimer::singleShot(0, this, [this] {
-                if (window_ && window_->isVisible())
+                // A window the program has resized meanwhile was placed on
+                // purpose; only the frame is news.
+                if (window_ && window_->isVisible() && window_->size() == Size)
                     Fit(window_);
             });
         }
@@ -79,9 +84,11 @@ void KeepOnScreen(QWidget* window)
     if (window->frameGeometry() != window->geometry())
         Fit(window);
     if (QWindow* handle = window->windowHandle()) {
-        QObject* refit = window->findChild<QObject*>(QStringLiteral("RefitOnExpose"), Qt::FindDirectChildrenOnly);
+        auto* refit = static_cast<TRefitOnExpose*>(
+            window->findChild<QObject*>(QStringLiteral("RefitOnExpose"), Qt::FindDirectChildrenOnly));
         if (!refit)
             refit = new TRefitOnExpose(window);
+        refit->Size = window->size();
         handle->removeEventFilter(refit);
         handle->installEventFilter(refit);
     }
