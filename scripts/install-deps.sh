@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, if any is missing.
+# Installs the Debian packages the project needs, if any is missing. The same
+# names on Debian 12 and 13: no package here may carry a version one lacks.
 set -euo pipefail
 
 packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev
+          # Qt's own texts (context menus and the like) in Russian
+          qt6-translations-l10n
           # the step's SIMD code, chosen at run time
           libhwy-dev
           xvfb xauth fonts-dejavu-core fonts-liberation2
@@ -10,12 +13,14 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
           xdotool at-spi2-core dbus python3-pyatspi python3-xlib
           # ... under a window manager, and on Wayland (headless weston and its screenshots)
           openbox weston qt6-wayland python3-pil
-          # fuzzing the number-entry rules: clang with its fuzzer runtime
-          clang-14 libclang-rt-14-dev
+          # fuzzing the number-entry rules: the release's own clang with its fuzzer runtime
+          clang libclang-rt-dev
           # checking the install and the Debian package
           desktop-file-utils appstream lintian dpkg-dev file binutils
           # hardening-check, for the packaged program's build flags
-          devscripts)
+          devscripts
+          # the tests in a clean system of another Debian release
+          debootstrap)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -3,40 +3,82 @@
 # GUI and soak tests, the end-to-end runs in a real X window (bare and under a
 # window manager) and on Wayland, the install and
 # package checks, the benchmarks, the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a bounded fuzzing run.
+# UndefinedBehaviorSanitizer, and a bounded fuzzing run. Ends with one line
+# that says what ran; any failure stops it with a non-zero status.
+#
+#   bash scripts/test.sh [--no-bench] [--no-fuzz] [--full]
+#
+# --no-bench and --no-fuzz leave out the benchmarks and the fuzzing (the run
+# in a second Debian release does, since they say nothing new there); --full
+# runs every part, whatever came before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+bench=1 fuzz=1
+for arg in "$@"; do
+  case $arg in
+    --no-bench) bench=0 ;;
+    --no-fuzz) fuzz=0 ;;
+    --full) bench=1 fuzz=1 ;;
+    *) echo "usage: $0 [--no-bench] [--no-fuzz] [--full]" >&2; exit 2 ;;
+  esac
+done
+
+started=$SECONDS
+ran=()
 bash scripts/install-deps.sh
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
+# How many tests ctest ran in the build folder given, from its last log.
+ctest_count() { grep -c '^[0-9]*/[0-9]* Testing:' "$1/Testing/Temporary/LastTest.log" || true; }
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure
+ran+=("ctest ($(ctest_count build) tests)")
+# The soak draws a new seed each run; this is how to replay it.
+grep -o 'soak: WR_SOAK_SEED=[0-9]* WR_SOAK_ACTIONS=[0-9]*' build/Testing/Temporary/LastTest.log \
+  | sed 's/^soak: /soak seed, to replay: /' || true
 
 echo "== End-to-end, in a real X window: bare and under openbox"
 bash tests/e2e/run.sh build/src/app/wiener-rosenblueth
 bash tests/e2e/run.sh --wm openbox build/src/app/wiener-rosenblueth
+ran+=("end-to-end bare and under openbox")
 
 echo "== On Wayland: headless weston, driven through the accessibility bus"
 bash tests/wayland/run.sh build/src/app/wiener-rosenblueth
+ran+=("Wayland")
 
 echo "== Every window within a 1024 × 600 screen, frame included, under openbox"
 bash tests/e2e/run.sh --wm openbox --screen 1024x600 --fit build/src/app/wiener-rosenblueth
+ran+=("1024 × 600 fit")
 
 echo "== Install and package"
 bash scripts/check-install.sh build
+ran+=("install and package")
 
-echo "== Benchmarks"
-build/bench/bench_model --benchmark_min_time=0.2
-build/bench/bench_app --benchmark_min_time=0.2 2>&1 | grep -v 'propagateSizeHints'
-bash scripts/bench-app-xcb.sh build
+if ((bench)); then
+  echo "== Benchmarks"
+  build/bench/bench_model --benchmark_min_time=0.2
+  build/bench/bench_app --benchmark_min_time=0.2 2>&1 | grep -v 'propagateSizeHints'
+  bash scripts/bench-app-xcb.sh build
+  ran+=("benchmarks")
+fi
 
 echo "== Sanitizers"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DWR_SANITIZE=ON -DWR_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
 ctest --test-dir build-asan --output-on-failure
+ran+=("sanitizer ctest ($(ctest_count build-asan) tests)")
 
-echo "== Fuzzing"
-bash tests/fuzz/run.sh
+if ((fuzz)); then
+  echo "== Fuzzing"
+  bash tests/fuzz/run.sh
+  ran+=("fuzzing")
+fi
+
+release=$(. /etc/os-release && echo "$PRETTY_NAME")
+qt=$(dpkg-query -W -f='${Version}' qt6-base-dev 2>/dev/null | sed 's/[-+].*//' || true)
+summary=$(printf '%s, ' "${ran[@]}")
+echo "== All passed on $release, Qt ${qt:-?}, in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s: ${summary%, }"

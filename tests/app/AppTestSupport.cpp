@@ -37,7 +37,11 @@ void FreshStart()
 
     CreateApplicationWindows();
     Form1->show();
-    QApplication::setActiveWindow(Form1);
+    // Activated as a window manager would (QApplication::setActiveWindow is
+    // deprecated from Qt 6.5 on).
+    Form1->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form1))
+        qFatal("the main window did not become active");
     QTest::qWait(20);
 }
 

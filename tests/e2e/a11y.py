@@ -25,6 +25,28 @@ CLASS_NAME = {"L": "rest/lime", "R": "excited/red", "Y": "refractory/yellow",
               "B": "pacemaker/blue", "O": "no class/grey", "?": "other"}
 
 
+# Roles are compared as AT-SPI's role constants: their display names differ
+# between releases of at-spi2-core ("push button" became "button" in 2.53).
+ALERT = pyatspi.ROLE_ALERT
+CHECK_BOX = pyatspi.ROLE_CHECK_BOX
+DIALOG = pyatspi.ROLE_DIALOG
+FILLER = pyatspi.ROLE_FILLER
+FRAME = pyatspi.ROLE_FRAME
+IMAGE = pyatspi.ROLE_IMAGE
+LABEL = pyatspi.ROLE_LABEL
+MENU_BAR = pyatspi.ROLE_MENU_BAR
+MENU_ITEM = pyatspi.ROLE_MENU_ITEM
+PUSH_BUTTON = pyatspi.ROLE_PUSH_BUTTON
+STATUS_BAR = pyatspi.ROLE_STATUS_BAR
+TEXT = pyatspi.ROLE_TEXT
+TOOL_BAR = pyatspi.ROLE_TOOL_BAR
+
+
+def role_name(role):
+    """A role's name for messages, the same on every release."""
+    return str(pyatspi.Role(int(role))).removeprefix("ROLE_").lower().replace("_", " ")
+
+
 class Failure(Exception):
     pass
 
@@ -152,7 +174,7 @@ def find(root, role=None, name=None, pred=None):
         a = stack.pop()
         if a is None:
             continue
-        if (role is None or a.getRoleName() == role) and (name is None or a.name == name) \
+        if (role is None or a.getRole() == role) and (name is None or a.name == name) \
                 and (pred is None or pred(a)):
             if a is not root:
                 return a
@@ -166,7 +188,7 @@ def window(role, name=None):
     if app is None:
         return None
     for w in app:
-        if w is not None and w.getRoleName() == role and (name is None or w.name == name) and showing(w):
+        if w is not None and w.getRole() == role and (name is None or w.name == name) and showing(w):
             return w
     return None
 
@@ -185,7 +207,7 @@ def help_viewer():
 
 
 def main_window():
-    return window("frame", TITLE)
+    return window(FRAME, TITLE)
 
 
 def control(role, name):
@@ -193,11 +215,11 @@ def control(role, name):
 
 
 def button(name):
-    return control("push button", name)
+    return control(PUSH_BUTTON, name)
 
 
 def panels():
-    bar = find(main_window(), "status bar")
+    bar = find(main_window(), STATUS_BAR)
     return [bar[i] for i in range(bar.childCount)]
 
 
@@ -214,27 +236,27 @@ def expect_panels(texts):
 
 def menu_item(*path):
     """A menu item by its captions from the menu bar down, e.g. ("Параметры", "Полуволна")."""
-    item = find(main_window(), "menu bar")
+    item = find(main_window(), MENU_BAR)
     for caption in path:
-        item = find(item, "menu item", caption)
+        item = find(item, MENU_ITEM, caption)
         check(item is not None, f"no menu item {caption!r}")
     return item
 
 
 def dialog(name):
-    return wait_for(f"dialog {name!r}", lambda: window("dialog", name))
+    return wait_for(f"dialog {name!r}", lambda: window(DIALOG, name))
 
 
 def wait_closed(role, name):
-    wait_for(f"{role} {name!r} to close", lambda: window(role, name) is None)
+    wait_for(f"{role_name(role)} {name!r} to close", lambda: window(role, name) is None)
 
 
 def message_box():
-    return window("alert")
+    return window(ALERT)
 
 
 def field(dlg, name):
-    f = find(dlg, "text", name)
+    f = find(dlg, TEXT, name)
     check(f is not None, f"no field {name!r} in dialog {dlg.name!r}")
     return f
 
@@ -246,10 +268,10 @@ def press(acc):
     when the dialog closes: so this waits a short while for the answer and
     takes its absence as sent; the caller waits for what the command brings."""
     check(acc is not None, "nothing to press")
-    check(enabled(acc), f"{acc.getRoleName()} {acc.name!r} is disabled")
+    check(enabled(acc), f"{role_name(acc.getRole())} {acc.name!r} is disabled")
     actions = acc.queryAction()
     names = [actions.getName(i) for i in range(actions.nActions)]
-    check("Press" in names, f"{acc.getRoleName()} {acc.name!r} has no Press action, only {names!r}")
+    check("Press" in names, f"{role_name(acc.getRole())} {acc.name!r} has no Press action, only {names!r}")
     Atspi.set_timeout(1000, -1)  # -1: also while the program is young
     try:
         actions.doAction(names.index("Press"))

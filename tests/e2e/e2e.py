@@ -22,7 +22,8 @@ import pyatspi
 from Xlib import X, display as xdisplay, protocol
 
 import a11y
-from a11y import (CELL, N, TIMEOUT, TITLE, HELP_TITLE, Failure, button, check, dialog, differences, enabled, expect_panels,
+from a11y import (CHECK_BOX, DIALOG, FILLER, IMAGE, LABEL, PUSH_BUTTON, STATUS_BAR, TOOL_BAR, role_name,
+                  CELL, N, TIMEOUT, TITLE, HELP_TITLE, Failure, button, check, dialog, differences, enabled, expect_panels,
                   expected_cells, field, find, help_viewer, main_window, menu_item, message_box, oracle, panels,
                   panel_texts, showing, states, step, text_of, wait_closed, wait_for, window, cells_of)
 
@@ -102,7 +103,7 @@ def keys_do_not_close(dlg_name, field_name):
     click(f)
     key("End", "Return", "Escape", "Return", "Escape", "9")
     wait_for(f"the key typed after Enter/Escape in {field_name!r}", lambda: text_of(f) == before + "9")
-    check(window("dialog", dlg_name) is not None, f"Enter or Escape closed {dlg_name!r}")
+    check(window(DIALOG, dlg_name) is not None, f"Enter or Escape closed {dlg_name!r}")
     check(message_box() is None, f"Enter or Escape in {dlg_name!r} opened a message box")
     key("BackSpace")
     wait_for(f"{field_name!r} back to {before!r}", lambda: text_of(f) == before)
@@ -115,19 +116,19 @@ def confirm_as_opened(dlg_name, fields, expected):
     texts = [text_of(field(dlg, f)) for f in fields]
     check(texts == expected, f"fields read {texts!r}")
     keys_do_not_close(dlg_name, fields[0])
-    click(find(dlg, "push button", "Ok"))
-    wait_closed("dialog", dlg_name)
+    click(find(dlg, PUSH_BUTTON, "Ok"))
+    wait_closed(DIALOG, dlg_name)
 
 
 def expect_message(text, then_click_ok=True):
     """A message box with this text and the program's title is open; by
     default the user then presses its OK button."""
     box = wait_for(f"message box {text!r}", message_box)
-    labels = [box[i].name for i in range(box.childCount) if box[i].getRoleName() == "label"]
+    labels = [box[i].name for i in range(box.childCount) if box[i].getRole() == LABEL]
     check(text in labels, f"message box shows {labels!r}, expected {text!r}")
     check(box.name == TITLE, f"message box caption {box.name!r}, expected {TITLE!r}")
     if then_click_ok:
-        click(find(box, "push button", "OK"))
+        click(find(box, PUSH_BUTTON, "OK"))
         wait_for("the message box to close", lambda: message_box() is None)
     return box
 
@@ -154,7 +155,7 @@ def grab(x, y, w, h):
 
 
 def paint_box():
-    return find(main_window(), "filler", "Среда")
+    return find(main_window(), FILLER, "Среда")
 
 
 def screen_cells():
@@ -379,8 +380,8 @@ def fit_session():
             a11y.press(opener())
             dlg = dialog(title)
             expect_fits(f"dialog {title!r}", lambda t=title: x_window_of(t))
-            a11y.press(find(dlg, "push button", ok))
-            wait_closed("dialog", title)
+            a11y.press(find(dlg, PUSH_BUTTON, ok))
+            wait_closed(DIALOG, title)
 
     with step("the help viewer"):
         a11y.press(menu_item("Справка", "Модель Винера-Розенблюта"))
@@ -417,11 +418,11 @@ def session():
     start()
 
     with step("tool bar, status bar and panels as an assistive tool reads them"):
-        bars = [(a.getRoleName(), a.name) for a in
-                (find(main_window(), "tool bar"), find(main_window(), "status bar")) if a]
-        check(bars == [("tool bar", "Панель инструментов"), ("status bar", "Строка состояния")],
+        bars = [(a.getRole(), a.name) for a in
+                (find(main_window(), TOOL_BAR), find(main_window(), STATUS_BAR)) if a]
+        check(bars == [(TOOL_BAR, "Панель инструментов"), (STATUS_BAR, "Строка состояния")],
               f"bars read as {bars!r}")
-        check([p.getRoleName() for p in panels()] == ["label"] * 3, "status panels are not three labels")
+        check([p.getRole() for p in panels()] == [LABEL] * 3, "status panels are not three labels")
         expect_panels(["", "", ""])
 
     with step("command states at start; the view is blank"):
@@ -440,7 +441,7 @@ def session():
                   "время возбуждения", "время рефрактерности", "порог возбуждения", "распад активатора"]
         texts = [text_of(field(dlg, f)) for f in fields]
         check(texts == ["50", "50", "50", "3", "4", " 3.000", " 0.500"], f"fields read {texts!r}")
-        box = find(dlg, "check box", "Неограниченное время счета")
+        box = find(dlg, CHECK_BOX, "Неограниченное время счета")
         check(box is not None and not states(box).contains(pyatspi.STATE_CHECKED), "unlimited time is ticked")
 
     with step("medium dialog: Enter and Escape do not close it"):
@@ -448,14 +449,14 @@ def session():
 
     with step("medium dialog: a bad size shows its message and the dialog stays"):
         set_field(dlg, "Число точек по горизонтали", "0")
-        click(find(dlg, "push button", "Подтвердить"))
+        click(find(dlg, PUSH_BUTTON, "Подтвердить"))
         expect_message("неверен размер по x")
-        check(window("dialog", "Параметры среды") is not None, "the dialog closed after a bad size")
+        check(window(DIALOG, "Параметры среды") is not None, "the dialog closed after a bad size")
 
     with step("medium dialog: good values close it"):
         set_field(dlg, "Число точек по горизонтали", "50")
-        click(find(dlg, "push button", "Подтвердить"))
-        wait_closed("dialog", "Параметры среды")
+        click(find(dlg, PUSH_BUTTON, "Подтвердить"))
+        wait_closed(DIALOG, "Параметры среды")
         actions.append("params 50 50 50 3 4 3 0.5")
 
     with step("after the medium dialog: command states, a lime grid, the status bar"):
@@ -499,8 +500,8 @@ def session():
         expect_panels(["time=50", " 10 :  10", status])
         expect_grid(actions)
         expect_states(set(BUTTONS), set())
-        for bar in (find(main_window(), "tool bar"), find(main_window(), "status bar"), *panels()):
-            print(f"   an assistive tool reads: {bar.getRoleName()} {bar.name!r}"
+        for bar in (find(main_window(), TOOL_BAR), find(main_window(), STATUS_BAR), *panels()):
+            print(f"   an assistive tool reads: {role_name(bar.getRole())} {bar.name!r}"
                   + (f" ({bar.description})" if bar.description else ""))
 
     with step("a window laid over the main window and taken away again: every cell is drawn again"):
@@ -510,21 +511,21 @@ def session():
         click(button("среда"))
         dlg = dialog("Параметры среды")
         set_field(dlg, "распад активатора", "1e300")
-        click(find(dlg, "push button", "Подтвердить"))
-        wait_closed("dialog", "Параметры среды")
+        click(find(dlg, PUSH_BUTTON, "Подтвердить"))
+        wait_closed(DIALOG, "Параметры среды")
         actions.append("params 50 50 50 3 4 3 1e300")
         click(button("start"))
         actions.append("run")
         out = oracle(actions)
         check(out == ["error Переполнение при операции с плавающей точкой"], f"the model says {out!r}")
         box = expect_message("Переполнение при операции с плавающей точкой", then_click_ok=False)
-        icon = find(box, "image")
+        icon = find(box, IMAGE)
         check(icon is not None, "the error box has no icon")
         ix, iy, iw, ih = extents(icon)
         pixels = [p for row in grab(ix, iy, iw, ih) for p in row]
         reddish = sum(1 for r, g, b in pixels if r > 150 and g < 100 and b < 100)
         check(reddish > len(pixels) // 10, "the error box does not show the critical (red) icon")
-        click(find(box, "push button", "OK"))
+        click(find(box, PUSH_BUTTON, "OK"))
         wait_for("the error box to close", lambda: message_box() is None)
         # The program handles the pointer again; had the error come twice, the
         # second box would be open before this move is handled.
@@ -573,13 +574,13 @@ def session():
     with step("closing the main window during an unlimited run ends the program with status 0"):
         click(button("среда"))
         dlg = dialog("Параметры среды")
-        box = find(dlg, "check box", "Неограниченное время счета")
+        box = find(dlg, CHECK_BOX, "Неограниченное время счета")
         click(box)
         wait_for("unlimited time ticked", lambda: states(box).contains(pyatspi.STATE_CHECKED))
         check(not enabled(field(dlg, "Время моделирования")), "the model time stays enabled when unlimited")
         set_field(dlg, "распад активатора", "0.5")
-        click(find(dlg, "push button", "Подтвердить"))
-        wait_closed("dialog", "Параметры среды")
+        click(find(dlg, PUSH_BUTTON, "Подтвердить"))
+        wait_closed(DIALOG, "Параметры среды")
         click(button("start"))
         wait_for("the run to pass the step limit",
                  lambda: int(panel_texts()[0].removeprefix("time=") or 0) > 60)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz target of the number-entry rules (clang-14, libFuzzer, ASan
-# and UBSan; packages clang-14 and libclang-rt-14-dev, which holds the fuzzer
-# runtime) through the "fuzz" CMake preset into build-fuzz/ and runs it for a
+# Builds the fuzz target of the number-entry rules (the release's clang,
+# libFuzzer, ASan and UBSan; packages clang and libclang-rt-dev, which holds
+# the fuzzer runtime) through the "fuzz" CMake preset into build-fuzz/ and runs it for a
 # bounded time over a scratch copy of the seed corpus. Exits non-zero on any
 # crash, sanitizer report or reading that disagrees with the tests' own
 # reading of the rules.
@@ -12,8 +12,8 @@ top=$(cd "$here/../.." && pwd)
 out=$top/build-fuzz
 seconds=${FUZZ_SECONDS:-60}
 
-if ! command -v clang++-14 >/dev/null; then
-    echo "fuzz: clang++-14 not found (install clang-14 and libclang-rt-14-dev)" >&2
+if ! command -v clang++ >/dev/null; then
+    echo "fuzz: clang++ not found (install clang and libclang-rt-dev)" >&2
     exit 1
 fi
 

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -494,5 +495,25 @@ TEST(StepAllocation, StepAllocatesNothing)
     for (int i = 0; i < 5; ++i)
         StepMedium();
     EXPECT_EQ(AllocationCount, before);
+}
+
+// The counter must see every form of new, or a form it misses allocates in
+// the library and may be freed by the counter's delete (a mismatched pair).
+TEST(StepAllocation, CounterSeesEveryFormOfNew)
+{
+    struct alignas(64) Wide { char bytes[64]; };
+    // Kept in a volatile so that no new/delete pair can be folded away.
+    [[maybe_unused]] static void* volatile sink;
+    auto keep = [](auto* p) { sink = p; return p; };
+    const int before = AllocationCount;
+    delete keep(new int(1));
+    delete[] keep(new int[3]);
+    delete keep(new (std::nothrow) int(2));
+    delete[] keep(new (std::nothrow) int[3]);
+    delete keep(new Wide);
+    delete[] keep(new Wide[2]);
+    delete keep(new (std::nothrow) Wide);
+    delete[] keep(new (std::nothrow) Wide[2]);
+    EXPECT_EQ(AllocationCount - before, 8);
 }
 }  // namespace

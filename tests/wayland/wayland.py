@@ -19,7 +19,7 @@ from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import a11y  # noqa: E402
-from a11y import (CELL, N, RGB_CLASS, Failure, button, check, dialog, differences, expect_panels,  # noqa: E402
+from a11y import (DIALOG, PUSH_BUTTON, CELL, N, RGB_CLASS, Failure, button, check, dialog, differences, expect_panels,  # noqa: E402
                   expected_cells, field, find, menu_item, oracle, press, step, text_of,
                   wait_closed, wait_for)
 
@@ -78,8 +78,8 @@ def session():
         texts = [text_of(field(dlg, f)) for f in ("Число точек по горизонтали", "Число точек по вертикали",
                                                   "Время моделирования")]
         check(texts == ["50", "50", "50"], f"the medium dialog's fields read {texts!r}")
-        press(find(dlg, "push button", "Подтвердить"))
-        wait_closed("dialog", "Параметры среды")
+        press(find(dlg, PUSH_BUTTON, "Подтвердить"))
+        wait_closed(DIALOG, "Параметры среды")
         actions.append("params 50 50 50 3 4 3 0.5")
         expect_panels(["time=0", "  0 :   0", "фаза=0"])
 
@@ -88,8 +88,8 @@ def session():
         dlg = dialog("Расположение полуволны")
         texts = [text_of(field(dlg, f)) for f in ("pos", "height")]
         check(texts == ["25", "25"], f"the half-wave dialog's fields read {texts!r}")
-        press(find(dlg, "push button", "Ok"))
-        wait_closed("dialog", "Расположение полуволны")
+        press(find(dlg, PUSH_BUTTON, "Ok"))
+        wait_closed(DIALOG, "Расположение полуволны")
         actions.append("halfwave 25 25")
 
     with step("start: a run to the step limit, read back from the status bar"):
