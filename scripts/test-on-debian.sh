@@ -44,6 +44,7 @@ if [ -z "$mirror" ]; then
 fi
 
 root=$(mktemp -d /var/tmp/wr-debian-"$release".XXXXXX)
+chmod 755 "$root"  # its /, which apt's own user must be able to pass
 mounted=()
 
 cleanup() {
@@ -72,6 +73,7 @@ cleanup() {
   exit "$status"
 }
 trap cleanup EXIT
+trap 'echo "test-on-debian: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 trap 'exit 130' INT TERM
 
 started=$SECONDS
