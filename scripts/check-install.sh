@@ -6,7 +6,7 @@
 # program is built hardened and runs lintian.
 # As root, with the package not already installed, it also installs the
 # package, checks its files, runs the end-to-end test on the installed
-# program and removes the package again.
+# program and purges the package again.
 #
 #   bash scripts/check-install.sh [build-folder]
 set -euo pipefail
@@ -74,8 +74,15 @@ grep -qx "Exec=wiener-rosenblueth" "$desktop" || fail "the desktop entry does no
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
 grep -qx "Name=Модель Винера-Розенблюта" "$desktop" || fail "the desktop entry's name"
 metainfo=$root/share/metainfo/$id.metainfo.xml
-# No network in CI.
-appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate: $id.metainfo.xml"
+# The program has no web site, and no address may be made up for one.
+# AppStream 1.0 asks for a homepage (url-homepage-missing); that one complaint
+# is turned into a note, where the validator knows it (older ones neither know
+# the tag nor ask for a homepage). Everything else must validate cleanly.
+as_options=(--no-net)  # no network in CI
+as_probe=$(appstreamcli validate --no-net --override=url-homepage-missing=info "$metainfo" 2>&1 || true)
+grep -q "'url-homepage-missing' is not recognized" <<<"$as_probe" \
+  || as_options+=(--override=url-homepage-missing=info)
+appstreamcli validate "${as_options[@]}" "$metainfo" || fail "appstreamcli validate: $id.metainfo.xml"
 # The program has no web site or published screenshot yet: no address may
 # point anywhere.
 if grep -niF http "$metainfo"; then
@@ -97,23 +104,35 @@ dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland || fail "the package does n
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort) \
      <(cd "$stage" && find . -type f | sed 's|^\.||' | sort) \
   || fail "the package's files differ from the staged install"
-# The packaged program is built as Debian builds: stack protector,
-# _FORTIFY_SOURCE, format checks, PIE, full RELRO and immediate binding.
-# The program's memcpy, memmove and memset write to buffers whose size is known
-# only at run time, so fortifying leaves no checked call for hardening-check
-# to find: the compile commands show _FORTIFY_SOURCE instead.
-# Control-flow protection is required only where dpkg-buildflags enables it.
+# The packaged program is built as this release builds its packages: with
+# the hardening flags of its dpkg-buildflags, PIE, full RELRO and immediate
+# binding. hardening-check leaves out only what cannot pass here:
+# - fortify: the program's memcpy, memmove and memset write to buffers whose
+#   size is known only at run time, so fortifying leaves no checked call for
+#   it to find; the compile commands below show _FORTIFY_SOURCE instead;
+# - control-flow protection where the release's flags do not turn it on (the
+#   libraries linked in are then built without it too);
+# - branch protection, an arm64 feature, on any other architecture.
 unpacked=$build/deb-contents
 rm -rf "$unpacked"
 dpkg-deb -x "$deb" "$unpacked"
+hc_help=$(hardening-check --help 2>&1 || true)
 hc_skip=(--nofortify)
 dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection || hc_skip+=(--nocfprotection)
+if grep -q -- --nobranchprotection <<<"$hc_help" && [ "$(dpkg --print-architecture)" != arm64 ]; then
+  hc_skip+=(--nobranchprotection)
+fi
 hardening-check "${hc_skip[@]}" "$unpacked$prefix/bin/wiener-rosenblueth" \
   || fail "hardening-check: the packaged program is not built hardened"
 rm -rf "$unpacked"
-unhardened=$(python3 - "$build/compile_commands.json" "$PWD/src" <<'PY'
+# Every compile of the program carries the release's hardening flags (less
+# optimisation, debug information and path mapping, which the build type
+# chooses).
+needed=$( (dpkg-buildflags --get CXXFLAGS; dpkg-buildflags --get CPPFLAGS) | tr ' ' '\n' \
+          | grep -v -E '^(-O.*|-g.*|-f.*prefix-map=.*|)$' | sort -u | tr '\n' ' ')
+unhardened=$(python3 - "$build/compile_commands.json" "$PWD/src" "$needed" <<'PY'
 import json, sys
-needed = ["-fstack-protector-strong", "-D_FORTIFY_SOURCE=2", "-Wformat", "-Werror=format-security"]
+needed = sys.argv[3].split()
 sources = [e for e in json.load(open(sys.argv[1])) if e["file"].startswith(sys.argv[2] + "/")]
 if not sources:
     print("no compile command for a file in", sys.argv[2])
@@ -133,7 +152,7 @@ grep -v 'running with root privileges' <<<"$lint" || true
 ((lint_rc == 0)) || fail "lintian reports errors or warnings"
 
 if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W wiener-rosenblueth >/dev/null 2>&1; then
-  echo "== Install and remove the package"
+  echo "== Install and purge the package"
   mapfile -t files < <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|')
   DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "$deb" >/dev/null
   for f in "${files[@]}"; do [ -f "$f" ] || fail "not installed by the package: $f"; done
@@ -144,10 +163,11 @@ if [ "$(id -u)" -eq 0 ] && ! dpkg-query -W wiener-rosenblueth >/dev/null 2>&1; t
     bash tests/e2e/run.sh /usr/bin/wiener-rosenblueth "$build/tests/e2e/model_oracle" \
       || fail "the end-to-end run of the installed program"
   fi
-  dpkg -r wiener-rosenblueth >/dev/null
-  for f in "${files[@]}"; do [ ! -e "$f" ] || fail "left after dpkg -r: $f"; done
-  [ ! -e /usr/share/wiener-rosenblueth ] || fail "left after dpkg -r: /usr/share/wiener-rosenblueth"
-  [ ! -e /usr/share/doc/wiener-rosenblueth ] || fail "left after dpkg -r: /usr/share/doc/wiener-rosenblueth"
+  dpkg --purge wiener-rosenblueth >/dev/null
+  for f in "${files[@]}"; do [ ! -e "$f" ] || fail "left after purging: $f"; done
+  [ ! -e /usr/share/wiener-rosenblueth ] || fail "left after purging: /usr/share/wiener-rosenblueth"
+  [ ! -e /usr/share/doc/wiener-rosenblueth ] || fail "left after purging: /usr/share/doc/wiener-rosenblueth"
+  ! dpkg-query -W wiener-rosenblueth >/dev/null 2>&1 || fail "the package is still known to dpkg after purging"
 fi
 
 if ((failures)); then

@@ -96,6 +96,9 @@ mount_in sysfs sysfs /sys
 mount_in bind /dev/pts /dev/pts
 mount_in tmpfs shm /dev/shm
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# A system that lives for one run: dpkg need not sync every file it unpacks,
+# and man-db need not index the manual pages after every install.
+echo force-unsafe-io >"$root/etc/dpkg/dpkg.cfg.d/wr-unsafe-io"
 
 in_root() {
   chroot "$root" /usr/bin/env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
@@ -104,6 +107,7 @@ in_root() {
 
 echo "== Debian $release: git, and a fresh clone of this repository's HEAD"
 in_root apt-get update -q >/dev/null
+echo "man-db man-db/auto-update boolean false" | in_root debconf-set-selections
 in_root apt-get install -y -q --no-install-recommends git ca-certificates >/dev/null
 git clone -q --no-hardlinks "$top" "$root/root/project"
 
