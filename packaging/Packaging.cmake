@@ -25,9 +25,23 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${CMAKE_BINARY_DIR}/changelog.
         DESTINATION ${WR_DOC_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/wiener-rosenblueth.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# Lintian reads its overrides only from the system's /usr.
+# Lintian reads its overrides only from the system's /usr. The override for
+# AppStream's homepage complaint goes in only where the release's lintian has
+# that tag: an older one rejects an override of a tag it does not know.
 if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+  file(READ ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides wr_overrides)
+  find_program(WR_LINTIAN_EXPLAIN lintian-explain-tags)
+  mark_as_advanced(WR_LINTIAN_EXPLAIN)
+  if(WR_LINTIAN_EXPLAIN)
+    execute_process(COMMAND ${WR_LINTIAN_EXPLAIN} appstream-metadata-validation-failed
+                    RESULT_VARIABLE wr_explain_status OUTPUT_QUIET ERROR_QUIET)
+    if(wr_explain_status EQUAL 0)
+      file(READ ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides-appstream wr_more)
+      string(APPEND wr_overrides "${wr_more}")
+    endif()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/lintian-overrides CONTENT "${wr_overrides}" @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/lintian-overrides
           DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME wiener-rosenblueth)
 endif()
 

@@ -83,6 +83,9 @@ as_probe=$(appstreamcli validate --no-net --override=url-homepage-missing=info "
 grep -q "'url-homepage-missing' is not recognized" <<<"$as_probe" \
   || as_options+=(--override=url-homepage-missing=info)
 appstreamcli validate "${as_options[@]}" "$metainfo" || fail "appstreamcli validate: $id.metainfo.xml"
+# The whole tree, as lintian has it validated.
+appstreamcli validate-tree "${as_options[@]}" "$root" >/dev/null \
+  || fail "appstreamcli validate-tree: $root"
 # The program has no web site or published screenshot yet: no address may
 # point anywhere.
 if grep -niF http "$metainfo"; then
@@ -110,15 +113,20 @@ diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort
 # - fortify: the program's memcpy, memmove and memset write to buffers whose
 #   size is known only at run time, so fortifying leaves no checked call for
 #   it to find; the compile commands below show _FORTIFY_SOURCE instead;
-# - control-flow protection where the release's flags do not turn it on (the
-#   libraries linked in are then built without it too);
+# - control-flow protection where the release's flags do not turn it on, or
+#   where the C library's start files, linked into every program, carry no
+#   IBT/SHSTK marking (as on Debian 13: its own programs are unmarked too),
+#   since the linker marks a program only when every object it joins is;
 # - branch protection, an arm64 feature, on any other architecture.
 unpacked=$build/deb-contents
 rm -rf "$unpacked"
 dpkg-deb -x "$deb" "$unpacked"
 hc_help=$(hardening-check --help 2>&1 || true)
 hc_skip=(--nofortify)
-dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection || hc_skip+=(--nocfprotection)
+if ! dpkg-buildflags --get CXXFLAGS | grep -q -- -fcf-protection \
+   || ! readelf -n "$(g++ -print-file-name=Scrt1.o)" | grep -q 'feature:.*IBT'; then
+  hc_skip+=(--nocfprotection)
+fi
 if grep -q -- --nobranchprotection <<<"$hc_help" && [ "$(dpkg --print-architecture)" != arm64 ]; then
   hc_skip+=(--nobranchprotection)
 fi
