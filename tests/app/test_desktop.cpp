@@ -1,8 +1,9 @@
 // The program on the user's desktop: one surface colour in any colour
-// scheme.
+// scheme, and spin arrows that can be seen on any button face.
 
 #include "AppTestSupport.h"
 
+#include "Colours.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -13,6 +14,7 @@
 #include <QPalette>
 #include <QStyle>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -36,6 +38,8 @@ QPalette SchemePalette(const Scheme& s)
 const Scheme BreezeDark{0xFF202326, 0xFF292C30, 0xFFFCFCFC, 0xFF141618};
 // qt6ct's "darker".
 const Scheme Darker{0xFF222020, 0xFF424245, 0xFFFFFFFF, 0xFF3D3D3D};
+// A grey on which black still stands out.
+const Scheme MidGrey{0xFF9A9A9A, 0xFF8C8C8C, 0xFF000000, 0xFFB0B0B0};
 
 // Starts the program afresh under a scheme's palette, as on a desktop that
 // uses it, and puts the palette back when it goes.
@@ -48,6 +52,30 @@ struct UnderPalette {
     ~UnderPalette() { QApplication::setPalette(previous); }
     const QPalette previous;
 };
+
+// An arrow's colour as painted and the face beside it, read along the
+// button's middle row: the face at its left end, the arrow where the row
+// differs most from that.
+struct ArrowPixels {
+    QRgb arrow = 0, face = 0;
+};
+
+ArrowPixels ReadArrow(QToolButton* button)
+{
+    const QImage image = button->grab().toImage();
+    ArrowPixels p;
+    const int y = image.height() / 2;
+    p.face = image.pixel(3, y);
+    double most = 0;
+    for (int x = 3; x < image.width() - 3; ++x) {
+        const double c = ContrastRatio(image.pixel(x, y), p.face);
+        if (c > most) {
+            most = c;
+            p.arrow = image.pixel(x, y);
+        }
+    }
+    return p;
+}
 
 }  // namespace
 
@@ -87,6 +115,54 @@ private slots:
         }
     }
 
+    // Black where it stands out 3:1 from the face, as drawn; else the
+    // scheme's button text.
+    void arrowsStandOut_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<QRgb>("arrow");
+        QTest::newRow("light") << QApplication::style()->standardPalette() << QRgb(clBlack);
+        QTest::newRow("mid grey") << SchemePalette(MidGrey) << QRgb(clBlack);
+        QTest::newRow("Breeze Dark") << SchemePalette(BreezeDark) << BreezeDark.buttonText;
+        QTest::newRow("darker") << SchemePalette(Darker) << Darker.buttonText;
+    }
+
+    void arrowsStandOut()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QRgb, arrow);
+        UnderPalette scheme(palette);
+        for (QToolButton* button : {Form3->SpinButton1->UpButton, Form3->SpinButton1->DownButton}) {
+            const ArrowPixels p = ReadArrow(button);
+            QVERIFY2(ContrastRatio(p.arrow, p.face) >= 3.0,
+                     qPrintable(QStringLiteral("%1:1 on %2").arg(ContrastRatio(p.arrow, p.face), 0, 'f', 2)
+                                    .arg(p.face, 8, 16)));
+            QCOMPARE(p.arrow, arrow);
+        }
+    }
+
+    // Relative-luminance contrast as the accessibility guidelines define it.
+    void contrastRatio_data()
+    {
+        QTest::addColumn<QRgb>("a");
+        QTest::addColumn<QRgb>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QRgb(clBlack) << QRgb(clWhite) << 21.0;
+        QTest::newRow("either order") << QRgb(clWhite) << QRgb(clBlack) << 21.0;
+        QTest::newRow("same colour") << QRgb(0xFF292C30) << QRgb(0xFF292C30) << 1.0;
+        QTest::newRow("grey 777 on white") << QRgb(0xFF777777) << QRgb(clWhite) << 4.48;
+        QTest::newRow("red on white") << QRgb(clRed) << QRgb(clWhite) << 4.0;
+        QTest::newRow("black on Breeze Dark's button") << QRgb(clBlack) << QRgb(0xFF292C30) << 1.50;
+        QTest::newRow("black on darker's button") << QRgb(clBlack) << QRgb(0xFF424245) << 2.10;
+    }
+
+    void contrastRatio()
+    {
+        QFETCH(QRgb, a);
+        QFETCH(QRgb, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(ContrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(ContrastRatio(a, b))));
+    }
 };
 
 QTEST_MAIN(TestDesktop)
