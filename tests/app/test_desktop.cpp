@@ -1,20 +1,31 @@
-// The program on the user's desktop: one surface colour in any colour
-// scheme, and spin arrows that can be seen on any button face.
+// The program on the user's desktop: Qt's own texts in Russian whatever the
+// locale, one surface colour in any colour scheme, and spin arrows that can
+// be seen on any button face.
 
 #include "AppTestSupport.h"
 
+#include "Application.h"
 #include "Colours.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
 #include "Unit4.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPalette>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QToolButton>
+
+#include <memory>
 
 namespace {
 
@@ -53,6 +64,28 @@ struct UnderPalette {
     const QPalette previous;
 };
 
+bool AllRussian(const QMenu& menu, QString* english)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator())
+            continue;
+        if (!a->text().contains(cyrillic)) {
+            *english = a->text();
+            return false;
+        }
+    }
+    return !menu.actions().isEmpty();
+}
+
+QTextBrowser* HelpViewer()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpViewer")
+            return qobject_cast<QTextBrowser*>(w);
+    return nullptr;
+}
+
 // An arrow's colour as painted and the face beside it, read along the
 // button's middle row: the face at its left end, the arrow where the row
 // differs most from that.
@@ -82,6 +115,41 @@ ArrowPixels ReadArrow(QToolButton* button)
 class TestDesktop : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // Qt's texts follow the program's language, not the user's locale.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void qtsOwnTextsAreRussian()
+    {
+        FreshStart();
+        QString english;
+        const std::unique_ptr<QMenu> fieldMenu(Form3->Edit1->createStandardContextMenu());
+        QVERIFY2(AllRussian(*fieldMenu, &english), qPrintable(english));
+
+        ModalDriver driver;
+        Form1->N1->trigger();
+        QTextBrowser* viewer = HelpViewer();
+        QVERIFY(viewer);
+        viewer->selectAll();
+        const std::unique_ptr<QMenu> helpMenu(viewer->createStandardContextMenu());
+        QVERIFY2(AllRussian(*helpMenu, &english), qPrintable(english));
+        viewer->close();
+
+        // The message box's button stays "OK".
+        QString ok;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ok = box->button(QMessageBox::Ok)->text();
+            box->accept();
+        });
+        ShowMessage(QStringLiteral("неверная фаза"));
+        QCOMPARE(ok, QString("OK"));
+    }
+
     // The main window is one colour from its menu bar to its status bar, and
     // the dialogs are that colour too: the scheme's window colour.
     void oneSurfaceColour_data()
