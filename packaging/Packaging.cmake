@@ -62,8 +62,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The Qt platform plugins are loaded at run time, so no library names them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
 # Qt's Wayland platform plugin, so a Wayland session runs the program natively
-# rather than through Xwayland.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland")
+# rather than through Xwayland; Qt's Russian translation, so Qt's own texts
+# (context menus and the like) speak the program's language; without it they
+# stay in English.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, qt6-translations-l10n")
 # CPack puts the summary first and indents these lines itself.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 "An interactive simulator of the Wiener-Rosenblueth cellular automaton, a

@@ -103,6 +103,8 @@ changelog_version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
 [ "$version" = "$changelog_version" ] \
   || fail "the package is version $version, its changelog's entry $changelog_version"
 dpkg-deb -f "$deb" Recommends | grep -qw qt6-wayland || fail "the package does not recommend qt6-wayland"
+dpkg-deb -f "$deb" Recommends | grep -qw qt6-translations-l10n \
+  || fail "the package does not recommend qt6-translations-l10n"
 # The package holds exactly the staged files.
 diff <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./|/|' | sort) \
      <(cd "$stage" && find . -type f | sed 's|^\.||' | sort) \

@@ -82,7 +82,10 @@ QFont ProgramFont()
     return font;
 }
 
-TColor clBtnFace() { return QApplication::palette().color(QPalette::Button).rgb(); }
+// Not the palette's button colour: light schemes make it the same as the
+// window colour, but dark ones often do not, and the view would then stand
+// apart from the menu bar and tool bar around it.
+TColor clBtnFace() { return QApplication::palette().color(QPalette::Window).rgb(); }
 
 void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 

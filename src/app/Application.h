@@ -30,7 +30,8 @@ extern void (*PumpObserver)();
 // stands in for it, condensed where that face is wider than the one the
 // layouts were drawn for.
 QFont ProgramFont();
-// The system's button-face colour.
+// The system's button-face colour, the surface colour of every window and
+// dialog: the desktop's colour for window surfaces.
 TColor clBtnFace();
 
 // Modal box with one text, an OK button and the application title as caption.

@@ -1,10 +1,12 @@
-// The program's colours by their usual names, as 0xAARRGGBB, and the colour
-// of each phase class. No Qt is needed to use them: the help's pictures are
-// drawn with them at build time.
+// The program's colours by their usual names, as 0xAARRGGBB, the colour of
+// each phase class, and how far two colours stand apart. No Qt is needed to
+// use them: the help's pictures are drawn with them at build time.
 #pragma once
 
 #include "PhaseClass.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 using TColor = std::uint32_t;
@@ -30,3 +32,20 @@ static_assert(int(TPhaseClass::Rest) == 0 && int(TPhaseClass::Excited) == 1 && i
               int(TPhaseClass::Pacemaker) == 3 && int(TPhaseClass::OutOfCycle) == PhaseClassCount - 1);
 
 constexpr TColor PhaseColour(TPhaseClass phaseClass) { return PhaseClassColours[int(phaseClass)]; }
+
+// The contrast of two colours by their relative luminance, from 1 (the same)
+// to 21 (black on white), as the accessibility guidelines measure it; a
+// control's marks need 3 to be seen. Alpha is ignored.
+inline double ContrastRatio(TColor a, TColor b)
+{
+    const auto luminance = [](TColor c) {
+        const auto channel = [c](int shift) {
+            const double v = double((c >> shift) & 0xFF) / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(16) + 0.7152 * channel(8) + 0.0722 * channel(0);
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}

@@ -1,8 +1,10 @@
-// The start-up sequence: title, help file and the four windows.
+// The start-up sequence: Qt's texts in Russian, title, help file and the four
+// windows.
 #include "Startup.h"
 
 #include "Application.h"
 #include "Help.h"
+#include "Language.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -10,6 +12,7 @@
 
 void CreateApplicationWindows()
 {
+    InstallQtTranslations();
     // The windows ask for "MS Sans Serif"; where it is missing, prefer a face
     // of similar width, so captions fit the fixed sizes of the controls.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),

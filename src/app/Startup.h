@@ -2,6 +2,7 @@
 // benchmarks; nothing else includes it.
 #pragma once
 
-// Sets the application title and help file and creates the four windows
-// (Form1 first, so it becomes the main window). Call after QApplication exists.
+// Installs Qt's Russian texts, sets the application title and help file and
+// creates the four windows (Form1 first, so it becomes the main window). Call
+// after QApplication exists.
 void CreateApplicationWindows();

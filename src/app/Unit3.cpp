@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QToolButton>
@@ -19,14 +20,23 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
-// A black 9 × 6 triangle pointing up or down.
-QIcon ArrowGlyph(bool up)
+// Black where it stands out from the scheme's button face; on a face too
+// dark for that (below 3:1), the scheme's button text, or nobody sees it.
+QColor ArrowColour(const QPalette& palette)
+{
+    if (ContrastRatio(clBlack, palette.color(QPalette::Button).rgb()) >= 3.0)
+        return QColor::fromRgb(clBlack);
+    return palette.color(QPalette::ButtonText);
+}
+
+// A 9 × 6 triangle pointing up or down.
+QIcon ArrowGlyph(bool up, const QColor& colour)
 {
     QPixmap glyph(9, 6);
     glyph.fill(Qt::transparent);
     QPainter painter(&glyph);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(Qt::black);
+    painter.setBrush(colour);
     const QPolygon triangle = up ? QPolygon({QPoint(0, 5), QPoint(8, 5), QPoint(4, 1)})
                                  : QPolygon({QPoint(0, 1), QPoint(8, 1), QPoint(4, 5)});
     painter.drawPolygon(triangle);
@@ -38,7 +48,7 @@ QToolButton* MakeArrow(QWidget* parent, const char* name, const QString& accessi
     auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(accessibleName);
-    button->setIcon(ArrowGlyph(up));
+    button->setIcon(ArrowGlyph(up, ArrowColour(button->palette())));
     button->setIconSize(QSize(9, 6));
     button->setAutoRepeat(true);
     // The spin control takes the focus as a whole, not its arrows.

@@ -1,0 +1,237 @@
+// The program on the user's desktop: Qt's own texts in Russian whatever the
+// locale, one surface colour in any colour scheme, and spin arrows that can
+// be seen on any button face.
+
+#include "AppTestSupport.h"
+
+#include "Application.h"
+#include "Colours.h"
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// Colour schemes as desktops set them: window, button, button text, base.
+struct Scheme {
+    QRgb window, button, buttonText, base;
+};
+
+QPalette SchemePalette(const Scheme& s)
+{
+    QPalette pal = QApplication::style()->standardPalette();
+    pal.setColor(QPalette::Window, QColor(s.window));
+    pal.setColor(QPalette::Button, QColor(s.button));
+    pal.setColor(QPalette::ButtonText, QColor(s.buttonText));
+    pal.setColor(QPalette::WindowText, QColor(s.buttonText));
+    pal.setColor(QPalette::Base, QColor(s.base));
+    pal.setColor(QPalette::Text, QColor(s.buttonText));
+    return pal;
+}
+
+const Scheme BreezeDark{0xFF202326, 0xFF292C30, 0xFFFCFCFC, 0xFF141618};
+// qt6ct's "darker".
+const Scheme Darker{0xFF222020, 0xFF424245, 0xFFFFFFFF, 0xFF3D3D3D};
+// A grey on which black still stands out.
+const Scheme MidGrey{0xFF9A9A9A, 0xFF8C8C8C, 0xFF000000, 0xFFB0B0B0};
+
+// Starts the program afresh under a scheme's palette, as on a desktop that
+// uses it, and puts the palette back when it goes.
+struct UnderPalette {
+    explicit UnderPalette(const QPalette& pal) : previous(QApplication::palette())
+    {
+        QApplication::setPalette(pal);
+        FreshStart();
+    }
+    ~UnderPalette() { QApplication::setPalette(previous); }
+    const QPalette previous;
+};
+
+bool AllRussian(const QMenu& menu, QString* english)
+{
+    static const QRegularExpression cyrillic(QStringLiteral("\\p{Cyrillic}"));
+    for (QAction* a : menu.actions()) {
+        if (a->isSeparator())
+            continue;
+        if (!a->text().contains(cyrillic)) {
+            *english = a->text();
+            return false;
+        }
+    }
+    return !menu.actions().isEmpty();
+}
+
+QTextBrowser* HelpViewer()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "HelpViewer")
+            return qobject_cast<QTextBrowser*>(w);
+    return nullptr;
+}
+
+// An arrow's colour as painted and the face beside it, read along the
+// button's middle row: the face at its left end, the arrow where the row
+// differs most from that.
+struct ArrowPixels {
+    QRgb arrow = 0, face = 0;
+};
+
+ArrowPixels ReadArrow(QToolButton* button)
+{
+    const QImage image = button->grab().toImage();
+    ArrowPixels p;
+    const int y = image.height() / 2;
+    p.face = image.pixel(3, y);
+    double most = 0;
+    for (int x = 3; x < image.width() - 3; ++x) {
+        const double c = ContrastRatio(image.pixel(x, y), p.face);
+        if (c > most) {
+            most = c;
+            p.arrow = image.pixel(x, y);
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+class TestDesktop : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        // Qt's texts follow the program's language, not the user's locale.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void qtsOwnTextsAreRussian()
+    {
+        FreshStart();
+        QString english;
+        const std::unique_ptr<QMenu> fieldMenu(Form3->Edit1->createStandardContextMenu());
+        QVERIFY2(AllRussian(*fieldMenu, &english), qPrintable(english));
+
+        ModalDriver driver;
+        Form1->N1->trigger();
+        QTextBrowser* viewer = HelpViewer();
+        QVERIFY(viewer);
+        viewer->selectAll();
+        const std::unique_ptr<QMenu> helpMenu(viewer->createStandardContextMenu());
+        QVERIFY2(AllRussian(*helpMenu, &english), qPrintable(english));
+        viewer->close();
+
+        // The message box's button stays "OK".
+        QString ok;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ok = box->button(QMessageBox::Ok)->text();
+            box->accept();
+        });
+        ShowMessage(QStringLiteral("неверная фаза"));
+        QCOMPARE(ok, QString("OK"));
+    }
+
+    // The main window is one colour from its menu bar to its status bar, and
+    // the dialogs are that colour too: the scheme's window colour.
+    void oneSurfaceColour_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light") << QApplication::style()->standardPalette();
+        QTest::newRow("Breeze Dark") << SchemePalette(BreezeDark);
+        QTest::newRow("darker") << SchemePalette(Darker);
+    }
+
+    void oneSurfaceColour()
+    {
+        QFETCH(QPalette, palette);
+        UnderPalette scheme(palette);
+        const QRgb surface = palette.color(QPalette::Window).rgb();
+        const QImage window = Form1->grab().toImage();
+        const int menuHeight = Form1->MainMenu1->height();
+        const QPoint places[] = {
+            {Form1->width() - 20, menuHeight / 2},       // menu bar, right of the menus
+            {Form1->width() - 20, menuHeight + 14},      // tool bar, right of the buttons
+            {Form1->width() / 2, menuHeight + 29 + 100}, // the empty view
+            {50, Form1->height() - 10},                  // between two status panels
+        };
+        for (QPoint p : places)
+            QCOMPARE(window.pixel(p), surface);
+
+        for (QWidget* dialog : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3),
+                                static_cast<QWidget*>(Form4)}) {
+            const QImage image = dialog->grab().toImage();
+            QCOMPARE(image.pixel(image.width() - 3, image.height() - 3), surface);
+        }
+    }
+
+    // Black where it stands out 3:1 from the face, as drawn; else the
+    // scheme's button text.
+    void arrowsStandOut_data()
+    {
+        QTest::addColumn<QPalette>("palette");
+        QTest::addColumn<QRgb>("arrow");
+        QTest::newRow("light") << QApplication::style()->standardPalette() << QRgb(clBlack);
+        QTest::newRow("mid grey") << SchemePalette(MidGrey) << QRgb(clBlack);
+        QTest::newRow("Breeze Dark") << SchemePalette(BreezeDark) << BreezeDark.buttonText;
+        QTest::newRow("darker") << SchemePalette(Darker) << Darker.buttonText;
+    }
+
+    void arrowsStandOut()
+    {
+        QFETCH(QPalette, palette);
+        QFETCH(QRgb, arrow);
+        UnderPalette scheme(palette);
+        for (QToolButton* button : {Form3->SpinButton1->UpButton, Form3->SpinButton1->DownButton}) {
+            const ArrowPixels p = ReadArrow(button);
+            QVERIFY2(ContrastRatio(p.arrow, p.face) >= 3.0,
+                     qPrintable(QStringLiteral("%1:1 on %2").arg(ContrastRatio(p.arrow, p.face), 0, 'f', 2)
+                                    .arg(p.face, 8, 16)));
+            QCOMPARE(p.arrow, arrow);
+        }
+    }
+
+    // Relative-luminance contrast as the accessibility guidelines define it.
+    void contrastRatio_data()
+    {
+        QTest::addColumn<QRgb>("a");
+        QTest::addColumn<QRgb>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QRgb(clBlack) << QRgb(clWhite) << 21.0;
+        QTest::newRow("either order") << QRgb(clWhite) << QRgb(clBlack) << 21.0;
+        QTest::newRow("same colour") << QRgb(0xFF292C30) << QRgb(0xFF292C30) << 1.0;
+        QTest::newRow("grey 777 on white") << QRgb(0xFF777777) << QRgb(clWhite) << 4.48;
+        QTest::newRow("red on white") << QRgb(clRed) << QRgb(clWhite) << 4.0;
+        QTest::newRow("black on Breeze Dark's button") << QRgb(clBlack) << QRgb(0xFF292C30) << 1.50;
+        QTest::newRow("black on darker's button") << QRgb(clBlack) << QRgb(0xFF424245) << 2.10;
+    }
+
+    void contrastRatio()
+    {
+        QFETCH(QRgb, a);
+        QFETCH(QRgb, b);
+        QFETCH(double, ratio);
+        QVERIFY2(qAbs(ContrastRatio(a, b) - ratio) < 0.01, qPrintable(QString::number(ContrastRatio(a, b))));
+    }
+};
+
+QTEST_MAIN(TestDesktop)
+#include "test_desktop.moc"
