@@ -30,3 +30,20 @@ static_assert(int(TPhaseClass::Rest) == 0 && int(TPhaseClass::Excited) == 1 && i
               int(TPhaseClass::Pacemaker) == 3 && int(TPhaseClass::OutOfCycle) == PhaseClassCount - 1);
 
 constexpr TColor PhaseColour(TPhaseClass phaseClass) { return PhaseClassColours[int(phaseClass)]; }
+
+// The colour of every phase (0..255) of an ordinary point and of a
+// pacemaker under the given times, worked out once for a whole picture
+// rather than once a point.
+struct TPhaseColourTable {
+    TColor Colour[2][256];  // [a pacemaker][phase]
+    TColor Of(std::uint8_t phase, std::uint8_t pacemakerPeriod) const { return Colour[pacemakerPeriod != 0][phase]; }
+};
+
+inline TPhaseColourTable PhaseColourTable(std::int32_t excitationTime, std::int32_t cycleLength)
+{
+    TPhaseColourTable table;
+    for (int pacemaker = 0; pacemaker < 2; ++pacemaker)
+        for (int phase = 0; phase < 256; ++phase)
+            table.Colour[pacemaker][phase] = PhaseColour(PhaseClass(phase, pacemaker, excitationTime, cycleLength));
+    return table;
+}

@@ -1,5 +1,5 @@
 // The main window: menu, tool bar, command states, every command handler,
-// the view, the run loop and the pointer.
+// the run loop and the pointer.
 #include "Unit1.h"
 
 #include "Accessibility.h"
@@ -7,6 +7,7 @@
 #include "Colours.h"
 #include "Help.h"
 #include "Medium.h"
+#include "MediumView.h"
 #include "PaintBox.h"
 #include "PhaseClass.h"
 #include "Placement.h"
@@ -17,29 +18,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
 #include <utility>
 
 TForm1* Form1 = nullptr;
 
-bool ParamsSet;
-bool ViewFitted;
 bool PointSet;
 bool StopRequested;
 std::uint8_t ClickMode;
-std::uint8_t CellWidth;
-std::uint8_t CellHeight;
-std::int32_t CursorX;
-std::int32_t CursorY;
 
 namespace {
 
@@ -52,11 +44,20 @@ bool Quitting = false;
 constexpr int MaxRunDepth = 16;
 int RunDepth = 0;
 
-// A fitting message is open; a redraw that comes meanwhile waits for it.
-bool FitMessageOpen = false;
-bool RedrawAfterFit = false;
+// A whole redraw is posted and has not run yet.
+bool RedrawPending = false;
 
 }  // namespace
+
+void ResetMainWindowState()
+{
+    PointSet = false;
+    StopRequested = false;
+    ClickMode = ClickRedrawOnly;
+    Quitting = false;
+    RunDepth = 0;
+    RedrawPending = false;
+}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
@@ -91,6 +92,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
     StatusBar1->setFixedHeight(19);
     layout->addWidget(StatusBar1);
+    AttachView(PaintBox1, StatusBar1);
     setCentralWidget(client);
 
     // Client area 676 × 427 below the menu bar.
@@ -243,13 +245,13 @@ bool TForm1::event(QEvent* e)
 
 void TForm1::ScheduleRedrawAll()
 {
-    if (redrawPending_)
+    if (RedrawPending)
         return;
-    redrawPending_ = true;
+    RedrawPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            redrawPending_ = false;
+            RedrawPending = false;
             Dispatch([this] { N13Click(); });
         },
         Qt::QueuedConnection);
@@ -262,114 +264,7 @@ void TForm1::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-// ---------------------------------------------------------------- the view
-
-void FitCells()
-{
-    if (!ParamsSet)
-        return;
-    const int w = Form1->PaintBox1->Width();
-    const int h = Form1->PaintBox1->Height();
-    // A box too small for one cell is neither fitted nor drawn until it grows.
-    if (w < 3 || h < 3)
-        return;
-
-    auto fit = [](int extent, std::int32_t& maxIndex, const QString& message) {
-        std::int64_t cell = extent / (std::int64_t{std::max(maxIndex, 0)} + 1);
-        if (cell < 3) {
-            // The message stands over the erased box, not the old picture.
-            Form1->PaintBox1->ShowNow();
-            FitMessageOpen = true;
-            ShowMessage(message);
-            FitMessageOpen = false;
-            maxIndex = extent / 3 - 1;
-            cell = extent / (std::int64_t{maxIndex} + 1);
-        }
-        // A cell size is held in 8 bits.
-        return static_cast<std::uint8_t>(std::min<std::int64_t>(cell, 255));
-    };
-    CellWidth = fit(w, MaxX, QStringLiteral("Задан слишком большой размер по x. Заменен на максимально возможный"));
-    CellHeight = fit(h, MaxY, QStringLiteral("Задан слишком большой размер по y. Заменен на максимально возможный"));
-    if (CellWidth > CellHeight)
-        CellWidth = CellHeight;
-    if (CellHeight > CellWidth)
-        CellHeight = CellWidth;
-    ViewFitted = true;
-}
-
-void DrawMedium(bool gridLines)
-{
-    if (!ViewFitted)
-        return;
-    TPaintBox* box = Form1->PaintBox1;
-    const int cw = CellWidth;
-    const int ch = CellHeight;
-    const int lastX = LastX();
-    const int lastY = LastY();
-    if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
-        // The colour of each phase of an ordinary point, worked out once a
-        // drawing rather than once a cell.
-        const std::int32_t cycle = CycleLength();
-        TColor colour[256];
-        for (int phase = 0; phase < 256; ++phase)
-            colour[phase] = PhaseColour(PhaseClass(phase, 0, ExcitationTime, cycle));
-        const TColor pacemaker = PhaseColour(TPhaseClass::Pacemaker);
-        // One pixel per cell; the box scales them when it shows them. The
-        // grid is read along its columns, as the cells lie in memory.
-        QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
-        uchar* const bits = cells.bits();
-        const qsizetype stride = cells.bytesPerLine();
-        for (int x = 0; x < cells.width(); ++x) {
-            const TCell* column = Grid[x];
-            const std::uint8_t* pacemakers = Pacemakers[x];
-            uchar* p = bits + x * qsizetype{sizeof(QRgb)};
-            for (int y = 0; y < cells.height(); ++y, p += stride)
-                *reinterpret_cast<QRgb*>(p) = pacemakers[y] != 0 ? pacemaker : colour[column[y].Phase];
-        }
-        box->ShowGrid(gridLines);
-    } else {
-        box->ShowNow();
-    }
-    ShowStatus();
-}
-
-void RedrawAll()
-{
-    if (FitMessageOpen) {
-        // The fitting in progress draws when its message closes; one more
-        // redraw then catches whatever changed meanwhile.
-        RedrawAfterFit = true;
-        return;
-    }
-    TPaintBox* box = Form1->PaintBox1;
-    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace());
-    FitCells();
-    if (ViewFitted && box->Width() >= 3 && box->Height() >= 3)
-        DrawMedium(true);
-    else
-        box->ShowNow();
-    if (RedrawAfterFit) {
-        RedrawAfterFit = false;
-        QMetaObject::invokeMethod(Form1, [] { Dispatch(RedrawAll); }, Qt::QueuedConnection);
-    }
-}
-
-void ShowStatus()
-{
-    TStatusBar* bar = Form1->StatusBar1;
-    bar->SetPanelText(0, QStringLiteral("time=%1").arg(StepCount));
-    bar->SetPanelText(1, QStringLiteral("%1 : %2").arg(CursorX, 3).arg(CursorY, 3));
-    int period = 0;
-    int phase = 0;
-    if (CursorX >= 0 && CursorX < GridCapacity && CursorY >= 0 && CursorY < GridCapacity) {
-        period = Pacemakers[CursorX][CursorY];
-        phase = Grid[CursorX][CursorY].Phase;
-    }
-    if (period != 0)
-        bar->SetPanelText(2, QStringLiteral("период=%1 ; фаза=%2").arg(period).arg(phase));
-    else
-        bar->SetPanelText(2, QStringLiteral("фаза=%1").arg(phase));
-}
+// ------------------------------------------------------------- the redraw
 
 void TForm1::N13Click() { RedrawAll(); }
 
@@ -393,6 +288,8 @@ void TForm1::SetStartCommands()
     BitBtn2->setEnabled(false);
 }
 
+namespace {
+
 void EnableParamsSetCommands()
 {
     Form1->N6->menuAction()->setEnabled(true);
@@ -411,6 +308,8 @@ void EnablePointSetCommands()
     Form1->BitBtn5->setEnabled(true);
     Form1->BitBtn6->setEnabled(true);
 }
+
+}  // namespace
 
 void DisableRunCommands()
 {
@@ -531,6 +430,8 @@ void TForm1::N10Click() { Help("hc_O_programme"); }
 
 int RunNestingDepth() { return RunDepth; }
 
+namespace {
+
 void RunLoop()
 {
     for (;;) {
@@ -546,7 +447,6 @@ void RunLoop()
         DrawMedium(true);
 }
 
-namespace {
 // Enters the run loop unless the program is closing or runs nest too deep.
 template <class Prepare>
 void EnterRun(Prepare prepare)

@@ -1,8 +1,6 @@
 // The phase class of a point: the one rule behind every colour of a phase.
 #include "PhaseClass.h"
 
-#include "Medium.h"
-
 TPhaseClass PhaseClass(int phase, int pacemakerPeriod, std::int32_t excitationTime, std::int32_t cycleLength)
 {
     if (pacemakerPeriod != 0)
@@ -15,9 +13,4 @@ TPhaseClass PhaseClass(int phase, int pacemakerPeriod, std::int32_t excitationTi
     if (phase <= cycleLength)
         return TPhaseClass::Refractory;
     return TPhaseClass::OutOfCycle;
-}
-
-TPhaseClass PointPhaseClass(std::int32_t x, std::int32_t y)
-{
-    return PhaseClass(Grid[x][y].Phase, Pacemakers[x][y], ExcitationTime, CycleLength());
 }

@@ -14,6 +14,3 @@ constexpr int PhaseClassCount = 5;
 // the times as a whole number, so phase 0 is rest even when a negative
 // excitation time puts it inside the refractory span.
 TPhaseClass PhaseClass(int phase, int pacemakerPeriod, std::int32_t excitationTime, std::int32_t cycleLength);
-
-// The class of point (x, y) of the medium under its own times.
-TPhaseClass PointPhaseClass(std::int32_t x, std::int32_t y);

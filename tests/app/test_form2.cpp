@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
+#include "MediumView.h"
 #include "Unit1.h"
 #include "Unit2.h"
 

@@ -3,6 +3,7 @@
 // message; the redraw when the window system uncovers the window.
 #include "AppTestSupport.h"
 #include "Medium.h"
+#include "MediumView.h"
 #include "Application.h"
 #include "Colours.h"
 #include "PaintBox.h"
