@@ -1,6 +1,7 @@
 // The medium-parameters dialog "Параметры среды".
 #pragma once
 
+#include "Application.h"
 #include "DialogBase.h"
 
 #include <bitset>
@@ -17,6 +18,10 @@ class TForm2 : public TDialogBase {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
+
+    // The captions of the labels with their designed widths, which the
+    // program's font is fitted to.
+    static QList<TDesignedCaption> DesignedCaptions();
 
     QLabel* Label1;
     QLineEdit* Edit1;
