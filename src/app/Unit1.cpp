@@ -332,25 +332,20 @@ void TForm1::N5Click()
     Form2->RefractoryTime = ::RefractoryTime;
     Form2->Threshold = ::Threshold;
     Form2->ActivatorDecay = ::ActivatorDecay;
-    Form2->Rejected.reset();
 
     Form2->exec();
 
-    // Closed by "Подтвердить" nothing is rejected. Closed by the close box
-    // after a failed confirmation, a rejected number (a size of 0 or above
+    // Closed by "Подтвердить" nothing is refused. Closed by the close box
+    // after a failed confirmation, a refused number (a size of 0 or above
     // the grids, say) stays out of the medium and the parameter keeps its value.
-    auto take = [](TForm2::TField field, auto& parameter, auto copy) {
-        if (!Form2->Rejected[field])
-            parameter = copy;
-    };
-    take(TForm2::fMaxX, ::MaxX, Form2->MaxX);
-    take(TForm2::fMaxY, ::MaxY, Form2->MaxY);
-    take(TForm2::fModelTime, ::ModelTime, Form2->ModelTime);
+    ::MaxX = Form2->Taken(Form2->MaxX, ::MaxX);
+    ::MaxY = Form2->Taken(Form2->MaxY, ::MaxY);
+    ::ModelTime = Form2->Taken(Form2->ModelTime, ::ModelTime);
     ::UnlimitedTime = Form2->UnlimitedTime;
-    take(TForm2::fExcitationTime, ::ExcitationTime, Form2->ExcitationTime);
-    take(TForm2::fRefractoryTime, ::RefractoryTime, Form2->RefractoryTime);
-    take(TForm2::fThreshold, ::Threshold, Form2->Threshold);
-    take(TForm2::fActivatorDecay, ::ActivatorDecay, Form2->ActivatorDecay);
+    ::ExcitationTime = Form2->Taken(Form2->ExcitationTime, ::ExcitationTime);
+    ::RefractoryTime = Form2->Taken(Form2->RefractoryTime, ::RefractoryTime);
+    ::Threshold = Form2->Taken(Form2->Threshold, ::Threshold);
+    ::ActivatorDecay = Form2->Taken(Form2->ActivatorDecay, ::ActivatorDecay);
 
     if (!ParamsSet) {
         ClearMedium();
@@ -400,15 +395,12 @@ void TForm1::N14Click()
     Form4->HalfWaveHeight = presetHeight;
     Form4->PosLimit = MaxX;
     Form4->HeightLimit = MaxY;
-    Form4->PosRejected = false;
-    Form4->HeightRejected = false;
 
     Form4->exec();
 
-    // Closing the window does not cancel the half-wave. A number rejected
+    // Closing the window does not cancel the half-wave. A number refused
     // by the last "Ok" would lie outside the medium; its preset is used.
-    PlaceHalfWave(Form4->PosRejected ? presetPos : Form4->HalfWavePos,
-                  Form4->HeightRejected ? presetHeight : Form4->HalfWaveHeight);
+    PlaceHalfWave(Form4->Taken(Form4->HalfWavePos, presetPos), Form4->Taken(Form4->HalfWaveHeight, presetHeight));
     DrawMedium(true);
 }
 

@@ -148,36 +148,29 @@ void TForm2::Button1Click()
 {
     // Each field keeps the number read, even from a failing text; the first
     // failure ends the confirmation and leaves the later fields as they were.
-    auto integerField = [this](TField field, QLineEdit* edit, std::int32_t& value, auto passes,
-                               const char* message) {
+    auto integerField = [this](QLineEdit* edit, std::int32_t& value, auto passes, const char* message) {
         const TIntegerEntry entry = IntegerEntry(edit->text().toStdString());
         value = entry.Value;
-        Rejected[field] = !(entry.Ok && passes(entry.Value));
-        if (Rejected[field])
-            ShowMessage(QString::fromUtf8(message));
-        return !Rejected[field];
+        return Check(&value, entry.Ok && passes(entry.Value), QString::fromUtf8(message));
     };
     // A real field is read as it stands, edited or not: what it shows, three
     // decimals, is what is used.
-    auto realField = [this](TField field, QLineEdit* edit, double& value, const char* message) {
+    auto realField = [this](QLineEdit* edit, double& value, const char* message) {
         const TRealEntry entry = RealEntry(edit->text().toStdString());
         value = entry.Value;
-        Rejected[field] = !entry.Ok;
-        if (Rejected[field])
-            ShowMessage(QString::fromUtf8(message));
-        return !Rejected[field];
+        return Check(&value, entry.Ok, QString::fromUtf8(message));
     };
     // Sizes are largest indices; the grids hold no more than LargestIndex.
     auto gridSize = [](std::int32_t v) { return v >= 1 && v <= LargestIndex; };
     auto positive = [](std::int32_t v) { return v >= 1; };
     auto any = [](std::int32_t) { return true; };
 
-    if (integerField(fMaxX, Edit1, MaxX, gridSize, "неверен размер по x")
-        && integerField(fMaxY, Edit2, MaxY, gridSize, "неверен размер по y")
-        && integerField(fModelTime, Edit3, ModelTime, positive, "неверное время моделирования")
-        && integerField(fExcitationTime, Edit4, ExcitationTime, any, "неверно задано время возбуждения")
-        && integerField(fRefractoryTime, Edit5, RefractoryTime, any, "неверно задано время рефрактерности")
-        && realField(fThreshold, Edit6, Threshold, "неверно задан порог возбуждения")
-        && realField(fActivatorDecay, Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
+    if (integerField(Edit1, MaxX, gridSize, "неверен размер по x")
+        && integerField(Edit2, MaxY, gridSize, "неверен размер по y")
+        && integerField(Edit3, ModelTime, positive, "неверное время моделирования")
+        && integerField(Edit4, ExcitationTime, any, "неверно задано время возбуждения")
+        && integerField(Edit5, RefractoryTime, any, "неверно задано время рефрактерности")
+        && realField(Edit6, Threshold, "неверно задан порог возбуждения")
+        && realField(Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
         accept();
 }

@@ -4,7 +4,6 @@
 #include "Application.h"
 #include "DialogBase.h"
 
-#include <bitset>
 #include <cstdint>
 
 #include <QString>
@@ -49,13 +48,6 @@ public:
     std::int32_t RefractoryTime = 0;
     double Threshold = 0.0;
     double ActivatorDecay = 0.0;
-
-    // The checked fields, in the order they are checked.
-    enum TField { fMaxX, fMaxY, fModelTime, fExcitationTime, fRefractoryTime, fThreshold, fActivatorDecay, FieldCount };
-    // Fields whose last check failed. Their copies hold the number read from
-    // the text, which must not reach the medium when the dialog is closed by
-    // its close box. The opener clears these when it fills the copies.
-    std::bitset<FieldCount> Rejected;
 
     void FormShow();
     void CheckBox1Click();
