@@ -201,11 +201,11 @@ void TForm1::FormCreate()
 namespace {
 // Passes the events of the object it watches to a function.
 class EventWatch : public QObject {
+    Q_OBJECT
 public:
     EventWatch(QObject* watched, std::function<void(QEvent*)> onEvent)
         : QObject(watched), onEvent_(std::move(onEvent))
     {
-        setObjectName("EventWatch");
         watched->installEventFilter(this);
     }
 
@@ -234,7 +234,7 @@ bool TForm1::event(QEvent* e)
     // window an expose event, which the program's own repaints never do.
     QWindow* window = windowHandle();
     if (e->type() == QEvent::Show && window &&
-        !window->findChild<QObject*>("EventWatch", Qt::FindDirectChildrenOnly)) {
+        !window->findChild<EventWatch*>(QString(), Qt::FindDirectChildrenOnly)) {
         new EventWatch(window, [this, window](QEvent* event) {
             if (event->type() == QEvent::Expose && window->isExposed())
                 ScheduleRedrawAll();
@@ -524,3 +524,5 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton, int X, int Y)
     }
     DrawMedium(true);
 }
+
+#include "Unit1.moc"
