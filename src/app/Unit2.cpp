@@ -39,16 +39,8 @@ const TLabelDesign LabelDesigns[] = {
     {"Label7", u"распад активатора", {248, 112, 97, 13}},
 };
 
-}  // namespace
-
-QList<TDesignedCaption> TForm2::DesignedCaptions()
-{
-    QList<TDesignedCaption> captions;
-    for (const TLabelDesign& label : LabelDesigns)
-        captions.append({QString::fromUtf16(label.Caption), label.Place.width()});
-    return captions;
-}
-
+// A real as the dialog shows it: fixed notation, three decimals rounded half
+// away from zero, right-aligned in six characters.
 QString FormatParameterReal(double value)
 {
     if (!std::isfinite(value))
@@ -78,6 +70,16 @@ QString FormatParameterReal(double value)
     if (std::signbit(value) && !zero)
         shown.insert(shown.begin(), '-');
     return QString::fromLatin1(shown).rightJustified(6, u' ');
+}
+
+}  // namespace
+
+QList<TDesignedCaption> TForm2::DesignedCaptions()
+{
+    QList<TDesignedCaption> captions;
+    for (const TLabelDesign& label : LabelDesigns)
+        captions.append({QString::fromUtf16(label.Caption), label.Place.width()});
+    return captions;
 }
 
 TForm2::TForm2(QWidget* parent)

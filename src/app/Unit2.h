@@ -4,9 +4,9 @@
 #include "Application.h"
 #include "DialogBase.h"
 
-#include <cstdint>
+#include <QList>
 
-#include <QString>
+#include <cstdint>
 
 class QCheckBox;
 class QLabel;
@@ -55,7 +55,3 @@ public:
 };
 
 extern TForm2* Form2;
-
-// A real as the dialog shows it: fixed notation, three decimals rounded half
-// away from zero, right-aligned in six characters.
-QString FormatParameterReal(double value);
