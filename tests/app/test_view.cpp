@@ -56,8 +56,15 @@ void FillWithEveryKind()
         }
 }
 
-// Device pixels a cell of the fitted view is drawn with.
-int DrawnCell() { return int(std::floor(CellWidth * Form1->devicePixelRatioF())); }
+// Shows a medium of 51 × 51 points in the paint box of the window's first
+// size; returns the device pixels a cell is drawn with.
+int ShowFiftyOneSquare()
+{
+    MaxX = MaxY = 50;
+    SetPaintBoxSize(676, 379);
+    Form1->N13Click();
+    return int(std::floor(CellWidth * Form1->devicePixelRatioF()));
+}
 
 // Moves the pointer onto device pixel (px, py) of the main window's paint
 // box, as the window system reports a pointer there.
@@ -321,12 +328,9 @@ private slots:
     // there: on either side of every border between cells, along both axes.
     void pointerFindsTheCellDrawnUnderIt()
     {
-        MaxX = MaxY = 50;
-        SetPaintBoxSize(676, 379);
+        const int cell = ShowFiftyOneSquare();
         if (QTest::currentTestFailed())
             return;
-        Form1->N13Click();
-        const int cell = DrawnCell();
         const int middle = 20 * cell + cell / 2;
         for (int c = 1; c <= MaxX; ++c)
             for (int px : {c * cell - 1, c * cell}) {
@@ -353,12 +357,9 @@ private slots:
     // a whole drawn cell away at the latest, and does not come back.
     void pointerJustOutsideTheLeftAndTopEdges()
     {
-        MaxX = MaxY = 50;
-        SetPaintBoxSize(676, 379);
+        const int cell = ShowFiftyOneSquare();
         if (QTest::currentTestFailed())
             return;
-        Form1->N13Click();
-        const int cell = DrawnCell();
         const int middle = 20 * cell + cell / 2;
         // Whether the pointer on (px, py), coming from point (5, 7), tracks
         // column 0 (across) or row 0 (down); the other axis must follow it.
