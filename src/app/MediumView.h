@@ -12,7 +12,7 @@ class TStatusBar;
 // creates them.
 void AttachView(TPaintBox* paintBox, TStatusBar* statusBar);
 
-// Set by the main window once the medium's parameters have been confirmed:
+// Set by the main window once the medium dialog has first been closed:
 // until then there is nothing to fit.
 extern bool ParamsSet;
 // Set by the first fitting, for good.

@@ -17,8 +17,9 @@ constexpr TColor clWhite = 0xFFFFFFFF;
 // Colour of an ordinary point whose phase lies beyond its cycle.
 constexpr TColor clOutOfCycle = 0xFF808080;
 
-// The colour in which the view shows a point of each phase class; the point
-// dialog's phase sample and the help's pictures use the same.
+// The colour in which the view shows a point of each phase class; the help's
+// pictures use the same, and the main window hands them to the point dialog
+// for its phase sample.
 constexpr TColor PhaseClassColours[PhaseClassCount] = {
     clLime,        // rest
     clRed,         // excited
