@@ -4,6 +4,7 @@
 // under the offscreen platform, or with --xcb on the X display in DISPLAY.
 #include "BusyMedium.h"
 #include "Medium.h"
+#include "MediumView.h"
 #include "Application.h"
 #include "Colours.h"
 #include "PaintBox.h"

@@ -5,7 +5,6 @@
 // writes spiral<step>.png there for each step shown.
 #include "Colours.h"
 #include "Medium.h"
-#include "PhaseClass.h"
 
 #include <QDir>
 #include <QImage>
@@ -25,9 +24,10 @@ constexpr int Steps[] = {0, 8, 16, 30};
 QImage Picture()
 {
     QImage image((MaxX + 1) * CellSize, (MaxY + 1) * CellSize, QImage::Format_RGB32);
+    const TPhaseColourTable colours = PhaseColourTable(ExcitationTime, CycleLength());
     for (int x = 0; x <= MaxX; ++x)
         for (int y = 0; y <= MaxY; ++y) {
-            const TColor colour = PhaseColour(PointPhaseClass(x, y));
+            const TColor colour = colours.Of(Grid[x][y].Phase, Pacemakers[x][y]);
             for (int py = 0; py < CellSize; ++py)
                 for (int px = 0; px < CellSize; ++px)
                     image.setPixel(x * CellSize + px, y * CellSize + py, colour);

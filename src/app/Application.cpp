@@ -13,6 +13,7 @@
 namespace {
 
 QString title;
+QList<TDesignedCaption> designedCaptions;
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
@@ -45,30 +46,21 @@ void ProcessMessages()
 
 }  // namespace Application
 
+void SetDesignedCaptions(const QList<TDesignedCaption>& captions) { designedCaptions = captions; }
+
 QFont ProgramFont()
 {
     // Sizes are in pixels, as the layouts are: a screen that reports another
     // density must not make the texts outgrow their controls.
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
-    // The medium dialog's labels size themselves to their texts in the
-    // designer's face, so their design widths tell how wide that face sets
-    // them. A stand-in that sets them wider (DejaVu Sans by some 15 %) is
-    // condensed until they fit again; then every caption fits as designed.
-    struct Designed {
-        const char16_t* text;
-        int width;
-    };
-    static const Designed designed[] = {
-        {u"Число точек по горизонтали", 145}, {u"Число точек по вертикали", 134},
-        {u"Время моделирования", 116},        {u"время возбуждения", 102},
-        {u"время рефрактерности", 119},       {u"порог возбуждения", 99},
-        {u"распад активатора", 97},
-    };
+    // A stand-in that sets the designed captions wider (DejaVu Sans by some
+    // 15 %) is condensed until they fit again; then every caption fits as
+    // designed.
     auto fits = [&](const QFont& f) {
         const QFontMetrics metrics(f);
-        for (const Designed& d : designed)
-            if (metrics.horizontalAdvance(QString::fromUtf16(d.text)) > d.width)
+        for (const TDesignedCaption& d : designedCaptions)
+            if (metrics.horizontalAdvance(d.Text) > d.Width)
                 return false;
         return true;
     };

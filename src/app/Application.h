@@ -25,10 +25,18 @@ void ProcessMessages();
 extern void (*PumpObserver)();
 }  // namespace Application
 
+// A caption and the width it takes in the face the layouts were drawn for.
+struct TDesignedCaption {
+    QString Text;
+    int Width;
+};
+// The captions that tell how wide the layouts' face sets a text, handed down
+// at start-up by the window that lays them out.
+void SetDesignedCaptions(const QList<TDesignedCaption>& captions);
 // The one font of every window, menu, dialog and message box: "MS Sans
 // Serif" 11 pixels high (8 points at 96 pixels per inch), or the face that
-// stands in for it, condensed where that face is wider than the one the
-// layouts were drawn for.
+// stands in for it, condensed where that face sets the designed captions
+// wider than their widths.
 QFont ProgramFont();
 // The system's button-face colour, the surface colour of every window and
 // dialog: the desktop's colour for window surfaces.

@@ -46,11 +46,9 @@ void Fit(QWidget* window)
 // Fits the window again at its first exposure after a show: by then a window
 // manager has framed it, and the frame's size is known.
 class TRefitOnExpose : public QObject {
+    Q_OBJECT
 public:
-    explicit TRefitOnExpose(QWidget* window) : QObject(window), window_(window)
-    {
-        setObjectName(QStringLiteral("RefitOnExpose"));
-    }
+    explicit TRefitOnExpose(QWidget* window) : QObject(window), window_(window) {}
 
     // The window's size when it was shown.
     QSize Size;
@@ -84,8 +82,7 @@ void KeepOnScreen(QWidget* window)
     if (window->frameGeometry() != window->geometry())
         Fit(window);
     if (QWindow* handle = window->windowHandle()) {
-        auto* refit = static_cast<TRefitOnExpose*>(
-            window->findChild<QObject*>(QStringLiteral("RefitOnExpose"), Qt::FindDirectChildrenOnly));
+        auto* refit = window->findChild<TRefitOnExpose*>(QString(), Qt::FindDirectChildrenOnly);
         if (!refit)
             refit = new TRefitOnExpose(window);
         refit->Size = window->size();
@@ -93,3 +90,5 @@ void KeepOnScreen(QWidget* window)
         handle->installEventFilter(refit);
     }
 }
+
+#include "Placement.moc"

@@ -1,5 +1,5 @@
 // The main window: menu, tool bar, command states, every command handler,
-// the view, the run loop and the pointer.
+// the run loop and the pointer.
 #include "Unit1.h"
 
 #include "Accessibility.h"
@@ -7,6 +7,7 @@
 #include "Colours.h"
 #include "Help.h"
 #include "Medium.h"
+#include "MediumView.h"
 #include "PaintBox.h"
 #include "PhaseClass.h"
 #include "Placement.h"
@@ -17,29 +18,20 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <algorithm>
-#include <cstring>
 #include <functional>
 #include <utility>
 
 TForm1* Form1 = nullptr;
 
-bool ParamsSet;
-bool ViewFitted;
 bool PointSet;
 bool StopRequested;
 std::uint8_t ClickMode;
-std::uint8_t CellWidth;
-std::uint8_t CellHeight;
-std::int32_t CursorX;
-std::int32_t CursorY;
 
 namespace {
 
@@ -52,11 +44,20 @@ bool Quitting = false;
 constexpr int MaxRunDepth = 16;
 int RunDepth = 0;
 
-// A fitting message is open; a redraw that comes meanwhile waits for it.
-bool FitMessageOpen = false;
-bool RedrawAfterFit = false;
+// A whole redraw is posted and has not run yet.
+bool RedrawPending = false;
 
 }  // namespace
+
+void ResetMainWindowState()
+{
+    PointSet = false;
+    StopRequested = false;
+    ClickMode = ClickRedrawOnly;
+    Quitting = false;
+    RunDepth = 0;
+    RedrawPending = false;
+}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
@@ -91,6 +92,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     StatusBar1->setAccessibleName(QStringLiteral("Строка состояния"));
     StatusBar1->setFixedHeight(19);
     layout->addWidget(StatusBar1);
+    AttachView(PaintBox1, StatusBar1);
     setCentralWidget(client);
 
     // Client area 676 × 427 below the menu bar.
@@ -199,11 +201,11 @@ void TForm1::FormCreate()
 namespace {
 // Passes the events of the object it watches to a function.
 class EventWatch : public QObject {
+    Q_OBJECT
 public:
     EventWatch(QObject* watched, std::function<void(QEvent*)> onEvent)
         : QObject(watched), onEvent_(std::move(onEvent))
     {
-        setObjectName("EventWatch");
         watched->installEventFilter(this);
     }
 
@@ -232,7 +234,7 @@ bool TForm1::event(QEvent* e)
     // window an expose event, which the program's own repaints never do.
     QWindow* window = windowHandle();
     if (e->type() == QEvent::Show && window &&
-        !window->findChild<QObject*>("EventWatch", Qt::FindDirectChildrenOnly)) {
+        !window->findChild<EventWatch*>(QString(), Qt::FindDirectChildrenOnly)) {
         new EventWatch(window, [this, window](QEvent* event) {
             if (event->type() == QEvent::Expose && window->isExposed())
                 ScheduleRedrawAll();
@@ -243,13 +245,13 @@ bool TForm1::event(QEvent* e)
 
 void TForm1::ScheduleRedrawAll()
 {
-    if (redrawPending_)
+    if (RedrawPending)
         return;
-    redrawPending_ = true;
+    RedrawPending = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            redrawPending_ = false;
+            RedrawPending = false;
             Dispatch([this] { N13Click(); });
         },
         Qt::QueuedConnection);
@@ -262,114 +264,7 @@ void TForm1::closeEvent(QCloseEvent* e)
     e->accept();
 }
 
-// ---------------------------------------------------------------- the view
-
-void FitCells()
-{
-    if (!ParamsSet)
-        return;
-    const int w = Form1->PaintBox1->Width();
-    const int h = Form1->PaintBox1->Height();
-    // A box too small for one cell is neither fitted nor drawn until it grows.
-    if (w < 3 || h < 3)
-        return;
-
-    auto fit = [](int extent, std::int32_t& maxIndex, const QString& message) {
-        std::int64_t cell = extent / (std::int64_t{std::max(maxIndex, 0)} + 1);
-        if (cell < 3) {
-            // The message stands over the erased box, not the old picture.
-            Form1->PaintBox1->ShowNow();
-            FitMessageOpen = true;
-            ShowMessage(message);
-            FitMessageOpen = false;
-            maxIndex = extent / 3 - 1;
-            cell = extent / (std::int64_t{maxIndex} + 1);
-        }
-        // A cell size is held in 8 bits.
-        return static_cast<std::uint8_t>(std::min<std::int64_t>(cell, 255));
-    };
-    CellWidth = fit(w, MaxX, QStringLiteral("Задан слишком большой размер по x. Заменен на максимально возможный"));
-    CellHeight = fit(h, MaxY, QStringLiteral("Задан слишком большой размер по y. Заменен на максимально возможный"));
-    if (CellWidth > CellHeight)
-        CellWidth = CellHeight;
-    if (CellHeight > CellWidth)
-        CellHeight = CellWidth;
-    ViewFitted = true;
-}
-
-void DrawMedium(bool gridLines)
-{
-    if (!ViewFitted)
-        return;
-    TPaintBox* box = Form1->PaintBox1;
-    const int cw = CellWidth;
-    const int ch = CellHeight;
-    const int lastX = LastX();
-    const int lastY = LastY();
-    if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
-        // The colour of each phase of an ordinary point, worked out once a
-        // drawing rather than once a cell.
-        const std::int32_t cycle = CycleLength();
-        TColor colour[256];
-        for (int phase = 0; phase < 256; ++phase)
-            colour[phase] = PhaseColour(PhaseClass(phase, 0, ExcitationTime, cycle));
-        const TColor pacemaker = PhaseColour(TPhaseClass::Pacemaker);
-        // One pixel per cell; the box scales them when it shows them. The
-        // grid is read along its columns, as the cells lie in memory.
-        QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
-        uchar* const bits = cells.bits();
-        const qsizetype stride = cells.bytesPerLine();
-        for (int x = 0; x < cells.width(); ++x) {
-            const TCell* column = Grid[x];
-            const std::uint8_t* pacemakers = Pacemakers[x];
-            uchar* p = bits + x * qsizetype{sizeof(QRgb)};
-            for (int y = 0; y < cells.height(); ++y, p += stride)
-                *reinterpret_cast<QRgb*>(p) = pacemakers[y] != 0 ? pacemaker : colour[column[y].Phase];
-        }
-        box->ShowGrid(gridLines);
-    } else {
-        box->ShowNow();
-    }
-    ShowStatus();
-}
-
-void RedrawAll()
-{
-    if (FitMessageOpen) {
-        // The fitting in progress draws when its message closes; one more
-        // redraw then catches whatever changed meanwhile.
-        RedrawAfterFit = true;
-        return;
-    }
-    TPaintBox* box = Form1->PaintBox1;
-    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace());
-    FitCells();
-    if (ViewFitted && box->Width() >= 3 && box->Height() >= 3)
-        DrawMedium(true);
-    else
-        box->ShowNow();
-    if (RedrawAfterFit) {
-        RedrawAfterFit = false;
-        QMetaObject::invokeMethod(Form1, [] { Dispatch(RedrawAll); }, Qt::QueuedConnection);
-    }
-}
-
-void ShowStatus()
-{
-    TStatusBar* bar = Form1->StatusBar1;
-    bar->SetPanelText(0, QStringLiteral("time=%1").arg(StepCount));
-    bar->SetPanelText(1, QStringLiteral("%1 : %2").arg(CursorX, 3).arg(CursorY, 3));
-    int period = 0;
-    int phase = 0;
-    if (CursorX >= 0 && CursorX < GridCapacity && CursorY >= 0 && CursorY < GridCapacity) {
-        period = Pacemakers[CursorX][CursorY];
-        phase = Grid[CursorX][CursorY].Phase;
-    }
-    if (period != 0)
-        bar->SetPanelText(2, QStringLiteral("период=%1 ; фаза=%2").arg(period).arg(phase));
-    else
-        bar->SetPanelText(2, QStringLiteral("фаза=%1").arg(phase));
-}
+// ------------------------------------------------------------- the redraw
 
 void TForm1::N13Click() { RedrawAll(); }
 
@@ -393,6 +288,8 @@ void TForm1::SetStartCommands()
     BitBtn2->setEnabled(false);
 }
 
+namespace {
+
 void EnableParamsSetCommands()
 {
     Form1->N6->menuAction()->setEnabled(true);
@@ -411,6 +308,8 @@ void EnablePointSetCommands()
     Form1->BitBtn5->setEnabled(true);
     Form1->BitBtn6->setEnabled(true);
 }
+
+}  // namespace
 
 void DisableRunCommands()
 {
@@ -433,25 +332,20 @@ void TForm1::N5Click()
     Form2->RefractoryTime = ::RefractoryTime;
     Form2->Threshold = ::Threshold;
     Form2->ActivatorDecay = ::ActivatorDecay;
-    Form2->Rejected.reset();
 
     Form2->exec();
 
-    // Closed by "Подтвердить" nothing is rejected. Closed by the close box
-    // after a failed confirmation, a rejected number (a size of 0 or above
+    // Closed by "Подтвердить" nothing is refused. Closed by the close box
+    // after a failed confirmation, a refused number (a size of 0 or above
     // the grids, say) stays out of the medium and the parameter keeps its value.
-    auto take = [](TForm2::TField field, auto& parameter, auto copy) {
-        if (!Form2->Rejected[field])
-            parameter = copy;
-    };
-    take(TForm2::fMaxX, ::MaxX, Form2->MaxX);
-    take(TForm2::fMaxY, ::MaxY, Form2->MaxY);
-    take(TForm2::fModelTime, ::ModelTime, Form2->ModelTime);
+    ::MaxX = Form2->Taken(Form2->MaxX, ::MaxX);
+    ::MaxY = Form2->Taken(Form2->MaxY, ::MaxY);
+    ::ModelTime = Form2->Taken(Form2->ModelTime, ::ModelTime);
     ::UnlimitedTime = Form2->UnlimitedTime;
-    take(TForm2::fExcitationTime, ::ExcitationTime, Form2->ExcitationTime);
-    take(TForm2::fRefractoryTime, ::RefractoryTime, Form2->RefractoryTime);
-    take(TForm2::fThreshold, ::Threshold, Form2->Threshold);
-    take(TForm2::fActivatorDecay, ::ActivatorDecay, Form2->ActivatorDecay);
+    ::ExcitationTime = Form2->Taken(Form2->ExcitationTime, ::ExcitationTime);
+    ::RefractoryTime = Form2->Taken(Form2->RefractoryTime, ::RefractoryTime);
+    ::Threshold = Form2->Taken(Form2->Threshold, ::Threshold);
+    ::ActivatorDecay = Form2->Taken(Form2->ActivatorDecay, ::ActivatorDecay);
 
     if (!ParamsSet) {
         ClearMedium();
@@ -471,6 +365,12 @@ void TForm1::N9Click()
 {
     if (!ParamsSet)
         return;
+    // The view's colours of the three classes; a phase typed beyond the
+    // cycle shows as the view shows such a point.
+    Form3->RestColor = PhaseColour(TPhaseClass::Rest);
+    Form3->ExcitedColor = PhaseColour(TPhaseClass::Excited);
+    Form3->RefractoryColor = PhaseColour(TPhaseClass::Refractory);
+    Form3->OutOfCycleColor = PhaseColour(TPhaseClass::OutOfCycle);
     Form3->PacemakerPeriod = ::PacemakerPeriod;
     Form3->PointPhase = 1;
     Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);
@@ -495,15 +395,12 @@ void TForm1::N14Click()
     Form4->HalfWaveHeight = presetHeight;
     Form4->PosLimit = MaxX;
     Form4->HeightLimit = MaxY;
-    Form4->PosRejected = false;
-    Form4->HeightRejected = false;
 
     Form4->exec();
 
-    // Closing the window does not cancel the half-wave. A number rejected
+    // Closing the window does not cancel the half-wave. A number refused
     // by the last "Ok" would lie outside the medium; its preset is used.
-    PlaceHalfWave(Form4->PosRejected ? presetPos : Form4->HalfWavePos,
-                  Form4->HeightRejected ? presetHeight : Form4->HalfWaveHeight);
+    PlaceHalfWave(Form4->Taken(Form4->HalfWavePos, presetPos), Form4->Taken(Form4->HalfWaveHeight, presetHeight));
     DrawMedium(true);
 }
 
@@ -525,6 +422,8 @@ void TForm1::N10Click() { Help("hc_O_programme"); }
 
 int RunNestingDepth() { return RunDepth; }
 
+namespace {
+
 void RunLoop()
 {
     for (;;) {
@@ -540,7 +439,6 @@ void RunLoop()
         DrawMedium(true);
 }
 
-namespace {
 // Enters the run loop unless the program is closing or runs nest too deep.
 template <class Prepare>
 void EnterRun(Prepare prepare)
@@ -626,3 +524,5 @@ void TForm1::PaintBox1MouseDown(Qt::MouseButton, int X, int Y)
     }
     DrawMedium(true);
 }
+
+#include "Unit1.moc"

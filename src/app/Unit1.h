@@ -1,6 +1,6 @@
 // The main window: its menu and tool bar, the commands' states, every
-// command's handler (the dialogs' commands too), the view of the medium,
-// the run loop and the pointer.
+// command's handler (the dialogs' commands too), the run loop and the
+// pointer. The view it shows the medium in is MediumView's.
 #pragma once
 
 #include <QMainWindow>
@@ -82,14 +82,11 @@ private:
     // The commands' states as the window opens.
     void SetStartCommands();
     void ScheduleRedrawAll();
-    bool redrawPending_ = false;
 };
 
 extern TForm1* Form1;
 
-// How far the user has set the medium up.
-extern bool ParamsSet;
-extern bool ViewFitted;
+// Set once the point dialog has been used: clicks then edit the medium.
 extern bool PointSet;
 // Ends the run loop.
 extern bool StopRequested;
@@ -98,21 +95,12 @@ extern std::uint8_t ClickMode;
 constexpr std::uint8_t ClickRedrawOnly = 0;
 constexpr std::uint8_t ClickPlacesPacemaker = 1;
 constexpr std::uint8_t ClickMarksPoint = 2;
-// View state.
-extern std::uint8_t CellWidth;
-extern std::uint8_t CellHeight;
-extern std::int32_t CursorX;
-extern std::int32_t CursorY;
 
-// The commands' states after the medium-parameters command, after the
-// point-parameters command, and after "Очистить" (and every clearing).
-void EnableParamsSetCommands();
-void EnablePointSetCommands();
+// Puts the main window's state above back as it is when the process starts
+// (the view's and the medium's have their own).
+void ResetMainWindowState();
+
+// The commands' state after "Очистить" (and every clearing).
 void DisableRunCommands();
-void FitCells();
-void DrawMedium(bool gridLines);
-void RedrawAll();
-void ShowStatus();
-void RunLoop();
 // How many run loops are running, one inside the other.
 int RunNestingDepth();

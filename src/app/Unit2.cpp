@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 
 #include <charconv>
 #include <cmath>
@@ -21,8 +22,25 @@ namespace {
 // Largest index the grids can hold on either axis.
 constexpr std::int32_t LargestIndex = GridCapacity - 1;
 
-}  // namespace
+// The labels as designed. The designer sized each to its caption in the
+// layouts' face, so their widths also tell how wide that face sets them.
+struct TLabelDesign {
+    const char* Name;
+    const char16_t* Caption;
+    QRect Place;
+};
+const TLabelDesign LabelDesigns[] = {
+    {"Label1", u"Число точек по горизонтали", {8, 16, 145, 13}},
+    {"Label2", u"Число точек по вертикали", {8, 48, 134, 13}},
+    {"Label3", u"Время моделирования", {8, 80, 116, 13}},
+    {"Label4", u"время возбуждения", {248, 16, 102, 13}},
+    {"Label5", u"время рефрактерности", {248, 48, 119, 13}},
+    {"Label6", u"порог возбуждения", {248, 80, 99, 13}},
+    {"Label7", u"распад активатора", {248, 112, 97, 13}},
+};
 
+// A real as the dialog shows it: fixed notation, three decimals rounded half
+// away from zero, right-aligned in six characters.
 QString FormatParameterReal(double value)
 {
     if (!std::isfinite(value))
@@ -54,25 +72,39 @@ QString FormatParameterReal(double value)
     return QString::fromLatin1(shown).rightJustified(6, u' ');
 }
 
+}  // namespace
+
+QList<TDesignedCaption> TForm2::DesignedCaptions()
+{
+    QList<TDesignedCaption> captions;
+    for (const TLabelDesign& label : LabelDesigns)
+        captions.append({QString::fromUtf16(label.Caption), label.Place.width()});
+    return captions;
+}
+
 TForm2::TForm2(QWidget* parent)
     : TDialogBase(parent, QStringLiteral("Параметры среды"), QPoint(189, 153), QSize(457, 215))
 {
     setObjectName(QStringLiteral("Form2"));
 
-    Label1 = AddLabel("Label1", QStringLiteral("Число точек по горизонтали"), {8, 16, 145, 13});
+    auto label = [this](int i) {
+        const TLabelDesign& d = LabelDesigns[i];
+        return AddLabel(d.Name, QString::fromUtf16(d.Caption), d.Place);
+    };
+    Label1 = label(0);
     Edit1 = AddEdit("Edit1", Label1->text(), {160, 8, 65, 21});
-    Label2 = AddLabel("Label2", QStringLiteral("Число точек по вертикали"), {8, 48, 134, 13});
+    Label2 = label(1);
     Edit2 = AddEdit("Edit2", Label2->text(), {160, 40, 65, 21});
-    Label3 = AddLabel("Label3", QStringLiteral("Время моделирования"), {8, 80, 116, 13});
+    Label3 = label(2);
     Edit3 = AddEdit("Edit3", Label3->text(), {160, 72, 65, 21});
     CheckBox1 = AddCheckBox("CheckBox1", QStringLiteral("Неограниченное время счета"), {48, 104, 177, 17});
-    Label4 = AddLabel("Label4", QStringLiteral("время возбуждения"), {248, 16, 102, 13});
+    Label4 = label(3);
     Edit4 = AddEdit("Edit4", Label4->text(), {376, 8, 57, 21});
-    Label5 = AddLabel("Label5", QStringLiteral("время рефрактерности"), {248, 48, 119, 13});
+    Label5 = label(4);
     Edit5 = AddEdit("Edit5", Label5->text(), {376, 40, 57, 21});
-    Label6 = AddLabel("Label6", QStringLiteral("порог возбуждения"), {248, 80, 99, 13});
+    Label6 = label(5);
     Edit6 = AddEdit("Edit6", Label6->text(), {376, 72, 57, 21});
-    Label7 = AddLabel("Label7", QStringLiteral("распад активатора"), {248, 112, 97, 13});
+    Label7 = label(6);
     Edit7 = AddEdit("Edit7", Label7->text(), {376, 104, 57, 21});
     Button1 = AddButton("Button1", QStringLiteral("Подтвердить"), {184, 144, 75, 25});
 
@@ -118,36 +150,29 @@ void TForm2::Button1Click()
 {
     // Each field keeps the number read, even from a failing text; the first
     // failure ends the confirmation and leaves the later fields as they were.
-    auto integerField = [this](TField field, QLineEdit* edit, std::int32_t& value, auto passes,
-                               const char* message) {
+    auto integerField = [this](QLineEdit* edit, std::int32_t& value, auto passes, const char* message) {
         const TIntegerEntry entry = IntegerEntry(edit->text().toStdString());
         value = entry.Value;
-        Rejected[field] = !(entry.Ok && passes(entry.Value));
-        if (Rejected[field])
-            ShowMessage(QString::fromUtf8(message));
-        return !Rejected[field];
+        return Check(&value, entry.Ok && passes(entry.Value), QString::fromUtf8(message));
     };
     // A real field is read as it stands, edited or not: what it shows, three
     // decimals, is what is used.
-    auto realField = [this](TField field, QLineEdit* edit, double& value, const char* message) {
+    auto realField = [this](QLineEdit* edit, double& value, const char* message) {
         const TRealEntry entry = RealEntry(edit->text().toStdString());
         value = entry.Value;
-        Rejected[field] = !entry.Ok;
-        if (Rejected[field])
-            ShowMessage(QString::fromUtf8(message));
-        return !Rejected[field];
+        return Check(&value, entry.Ok, QString::fromUtf8(message));
     };
     // Sizes are largest indices; the grids hold no more than LargestIndex.
     auto gridSize = [](std::int32_t v) { return v >= 1 && v <= LargestIndex; };
     auto positive = [](std::int32_t v) { return v >= 1; };
     auto any = [](std::int32_t) { return true; };
 
-    if (integerField(fMaxX, Edit1, MaxX, gridSize, "неверен размер по x")
-        && integerField(fMaxY, Edit2, MaxY, gridSize, "неверен размер по y")
-        && integerField(fModelTime, Edit3, ModelTime, positive, "неверное время моделирования")
-        && integerField(fExcitationTime, Edit4, ExcitationTime, any, "неверно задано время возбуждения")
-        && integerField(fRefractoryTime, Edit5, RefractoryTime, any, "неверно задано время рефрактерности")
-        && realField(fThreshold, Edit6, Threshold, "неверно задан порог возбуждения")
-        && realField(fActivatorDecay, Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
+    if (integerField(Edit1, MaxX, gridSize, "неверен размер по x")
+        && integerField(Edit2, MaxY, gridSize, "неверен размер по y")
+        && integerField(Edit3, ModelTime, positive, "неверное время моделирования")
+        && integerField(Edit4, ExcitationTime, any, "неверно задано время возбуждения")
+        && integerField(Edit5, RefractoryTime, any, "неверно задано время рефрактерности")
+        && realField(Edit6, Threshold, "неверно задан порог возбуждения")
+        && realField(Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
         accept();
 }

@@ -1,12 +1,12 @@
 // The medium-parameters dialog "Параметры среды".
 #pragma once
 
+#include "Application.h"
 #include "DialogBase.h"
 
-#include <bitset>
-#include <cstdint>
+#include <QList>
 
-#include <QString>
+#include <cstdint>
 
 class QCheckBox;
 class QLabel;
@@ -17,6 +17,10 @@ class TForm2 : public TDialogBase {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);
+
+    // The captions of the labels with their designed widths, which the
+    // program's font is fitted to.
+    static QList<TDesignedCaption> DesignedCaptions();
 
     QLabel* Label1;
     QLineEdit* Edit1;
@@ -45,20 +49,9 @@ public:
     double Threshold = 0.0;
     double ActivatorDecay = 0.0;
 
-    // The checked fields, in the order they are checked.
-    enum TField { fMaxX, fMaxY, fModelTime, fExcitationTime, fRefractoryTime, fThreshold, fActivatorDecay, FieldCount };
-    // Fields whose last check failed. Their copies hold the number read from
-    // the text, which must not reach the medium when the dialog is closed by
-    // its close box. The opener clears these when it fills the copies.
-    std::bitset<FieldCount> Rejected;
-
     void FormShow();
     void CheckBox1Click();
     void Button1Click();
 };
 
 extern TForm2* Form2;
-
-// A real as the dialog shows it: fixed notation, three decimals rounded half
-// away from zero, right-aligned in six characters.
-QString FormatParameterReal(double value);

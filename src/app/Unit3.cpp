@@ -2,7 +2,6 @@
 #include "Unit3.h"
 
 #include "Application.h"
-#include "Colours.h"
 #include "Entry.h"
 #include "PaintBox.h"
 #include "PhaseClass.h"
@@ -122,6 +121,37 @@ TForm3::TForm3(QWidget* parent)
     ConnectHandler(Button1, &QPushButton::clicked, this, &TForm3::Button1Click);
 }
 
+namespace {
+
+// Fills Form3's sample with the colour handed in for the class of its
+// PointPhase.
+void PaintPhaseSample()
+{
+    if (!Form3)
+        return;
+    // Classed as an ordinary point of the grid, under the dialog's times.
+    TColor colour = Form3->OutOfCycleColor;
+    switch (PhaseClass(Form3->PointPhase, 0, Form3->ExcitationTime, Form3->PhaseLimit())) {
+    case TPhaseClass::Rest:
+        colour = Form3->RestColor;
+        break;
+    case TPhaseClass::Excited:
+        colour = Form3->ExcitedColor;
+        break;
+    case TPhaseClass::Refractory:
+        colour = Form3->RefractoryColor;
+        break;
+    case TPhaseClass::Pacemaker:  // not for a period of 0
+    case TPhaseClass::OutOfCycle:
+        break;
+    }
+    TPaintBox* box = Form3->PaintBox1;
+    box->FillRect(0, 0, box->Width(), box->Height(), colour);
+    box->ShowNow();
+}
+
+}  // namespace
+
 void TForm3::FormShow()
 {
     Edit1->setText(QString::number(PointPhase));
@@ -170,17 +200,4 @@ void TForm3::Button1Click()
 
     if (phaseOk && periodOk)
         accept();
-}
-
-void PaintPhaseSample()
-{
-    if (!Form3)
-        return;
-    // The classes of an ordinary point of the grid under the dialog's times;
-    // a phase typed beyond the cycle shows as the grid shows such a point.
-    const TColor colour =
-        PhaseColour(PhaseClass(Form3->PointPhase, 0, Form3->ExcitationTime, Form3->PhaseLimit()));
-    TPaintBox* box = Form3->PaintBox1;
-    box->FillRect(0, 0, box->Width(), box->Height(), colour);
-    box->ShowNow();
 }

@@ -1,6 +1,7 @@
 // The point-parameters dialog "параметры точки" and its phase sample.
 #pragma once
 
+#include "Colours.h"
 #include "DialogBase.h"
 
 #include <QWidget>
@@ -50,6 +51,12 @@ public:
     std::uint8_t RefractoryTime = 0;
     std::uint8_t ExcitationTime = 0;
     std::uint8_t PointPhase = 0;
+    // The sample's colours, handed in at every opening: the dialog knows no
+    // colours of its own. The last is for a phase typed beyond the cycle.
+    TColor ExcitedColor = 0;
+    TColor RefractoryColor = 0;
+    TColor RestColor = 0;
+    TColor OutOfCycleColor = 0;
     std::uint8_t PacemakerPeriod = 0;
 
     void FormShow();
@@ -63,6 +70,3 @@ public:
 };
 
 extern TForm3* Form3;
-
-// Fills Form3's sample with the colour of the phase class of its PointPhase.
-void PaintPhaseSample();

@@ -122,16 +122,14 @@ void TForm4::Button1Click()
     // Both fields are always read and checked; neither has a lower bound.
     const TIntegerEntry pos = IntegerEntry(Edit1->text().toStdString());
     HalfWavePos = pos.Value;
-    PosRejected = !(pos.Ok && HalfWavePos <= PosLimit);
-    if (PosRejected)
-        ShowMessage(QStringLiteral("неверное положение полуволны"));
+    const bool posOk =
+        Check(&HalfWavePos, pos.Ok && HalfWavePos <= PosLimit, QStringLiteral("неверное положение полуволны"));
 
     const TIntegerEntry height = IntegerEntry(Edit2->text().toStdString());
     HalfWaveHeight = height.Value;
-    HeightRejected = !(height.Ok && HalfWaveHeight <= HeightLimit);
-    if (HeightRejected)
-        ShowMessage(QStringLiteral("неверная высота полуволны"));
+    const bool heightOk = Check(&HalfWaveHeight, height.Ok && HalfWaveHeight <= HeightLimit,
+                                QStringLiteral("неверная высота полуволны"));
 
-    if (!PosRejected && !HeightRejected)
+    if (posOk && heightOk)
         accept();
 }

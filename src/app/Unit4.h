@@ -29,11 +29,6 @@ public:
     std::int32_t PosLimit = 0;
     std::int32_t HeightLimit = 0;
 
-    // Whether the last check of each field failed. The opener clears them;
-    // a rejected number is not used when the dialog is closed by its close box.
-    bool PosRejected = false;
-    bool HeightRejected = false;
-
     void FormShow();
     void Button1Click();
 };

@@ -98,9 +98,9 @@ void StepMedium()
         // stay as it was. No sum can when the decay is at most 1 in magnitude
         // and every activator is finite: the own term is then finite and
         // adding at most 8 to it never leaves the range.
-        const bool finite = wr_step::SurveyGrid(lastX, lastY);
+        const bool finite = wr_step::CallSurveyGrid(lastX, lastY);
         rule.WriteGrid = std::fabs(ActivatorDecay) <= 1.0 && finite;
-        wr_step::ComputeColumns(rule);
+        wr_step::CallComputeColumns(rule);
         if (!rule.WriteGrid) {
             const std::size_t columnBytes = sizeof(TCell) * static_cast<std::size_t>(lastY + 1);
             for (int x = 0; x <= lastX; ++x)

@@ -1,4 +1,5 @@
-// The phase class of a point, by which the view colours it.
+// The phase class of a point, by which the view colours it: the one rule
+// behind every colour of a phase.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,19 @@ constexpr int PhaseClassCount = 5;
 // phase 0, excited from 1 to excitationTime, refractory above that up to
 // cycleLength, and out of the cycle above that. The phase is compared with
 // the times as a whole number, so phase 0 is rest even when a negative
-// excitation time puts it inside the refractory span.
-TPhaseClass PhaseClass(int phase, int pacemakerPeriod, std::int32_t excitationTime, std::int32_t cycleLength);
-
-// The class of point (x, y) of the medium under its own times.
-TPhaseClass PointPhaseClass(std::int32_t x, std::int32_t y);
+// excitation time puts it inside the refractory span. Inline, so that a
+// table of the classes of every phase costs next to nothing.
+constexpr TPhaseClass PhaseClass(int phase, int pacemakerPeriod, std::int32_t excitationTime,
+                                 std::int32_t cycleLength)
+{
+    if (pacemakerPeriod != 0)
+        return TPhaseClass::Pacemaker;
+    if (phase == 0)
+        return TPhaseClass::Rest;
+    // Above 0 the excited and the refractory spans do not overlap.
+    if (phase <= excitationTime)
+        return TPhaseClass::Excited;
+    if (phase <= cycleLength)
+        return TPhaseClass::Refractory;
+    return TPhaseClass::OutOfCycle;
+}

@@ -280,8 +280,8 @@ std::int64_t LastTarget;
 HWY_EXPORT(ComputeColumns);
 HWY_EXPORT(SurveyGrid);
 
-void ComputeColumns(const TStepRule& rule) { HWY_DYNAMIC_DISPATCH(ComputeColumns)(rule); }
-bool SurveyGrid(int lastX, int lastY) { return HWY_DYNAMIC_DISPATCH(SurveyGrid)(lastX, lastY); }
+void CallComputeColumns(const TStepRule& rule) { HWY_DYNAMIC_DISPATCH(ComputeColumns)(rule); }
+bool CallSurveyGrid(int lastX, int lastY) { return HWY_DYNAMIC_DISPATCH(SurveyGrid)(lastX, lastY); }
 
 }  // namespace wr_step
 #endif

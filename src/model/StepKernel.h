@@ -21,15 +21,18 @@ struct TStepRule {
     bool WriteGrid;             // write each computed point into Grid as well as NextGrid
 };
 
+// Each pass is built once per instruction set under its own name inside
+// Highway's per-target namespaces; these call the one the processor runs.
+//
 // Computes every point in use into NextGrid, in x-outer, y-inner order, and
 // into Grid too when the rule says so, taking the phases from the latest
-// SurveyGrid. Throws EOverflow at the first point whose sum is not a finite
-// number, after writing the points before it.
-void ComputeColumns(const TStepRule& rule);
+// CallSurveyGrid. Throws EOverflow at the first point whose sum is not a
+// finite number, after writing the points before it.
+void CallComputeColumns(const TStepRule& rule);
 
-// Reads the phases of Grid in 0..lastX x 0..lastY for ComputeColumns, and
+// Reads the phases of Grid in 0..lastX x 0..lastY for CallComputeColumns, and
 // tells whether every activator there is a finite number.
-bool SurveyGrid(int lastX, int lastY);
+bool CallSurveyGrid(int lastX, int lastY);
 
 // The instruction set (Highway's target bit) that ran the latest of the two
 // passes above; 0 before any step.

@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
+#include "MediumView.h"
 #include "Application.h"
 #include "Startup.h"
 #include "Unit1.h"
@@ -30,10 +31,8 @@ void FreshStart()
     Form4 = nullptr;
 
     ResetMediumState();
-    ParamsSet = ViewFitted = PointSet = StopRequested = false;
-    ClickMode = 0;
-    CellWidth = CellHeight = 0;
-    CursorX = CursorY = 0;
+    ResetViewState();
+    ResetMainWindowState();
 
     CreateApplicationWindows();
     Form1->show();

@@ -4,6 +4,7 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
+#include "MediumView.h"
 #include "Application.h"
 #include "StatusBar.h"
 #include "Unit1.h"

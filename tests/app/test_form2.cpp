@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
+#include "MediumView.h"
 #include "Unit1.h"
 #include "Unit2.h"
 
@@ -32,7 +33,32 @@ QStringList Texts(QDialog* w)
     return texts;
 }
 
-// The dialog's copy of the parameter shown in field i (0-based, Edit1 first).
+// The parameters at their defaults, and the message a refused text in each
+// field shows (0-based, Edit1 first).
+const double DefaultValues[] = {50, 50, 50, 3, 4, 3.0, 0.5};
+const char* const FieldMessages[] = {"неверен размер по x",
+                                     "неверен размер по y",
+                                     "неверное время моделирования",
+                                     "неверно задано время возбуждения",
+                                     "неверно задано время рефрактерности",
+                                     "неверно задан порог возбуждения",
+                                     "неверно задан параметр распада активатора"};
+
+// The medium's parameter shown in field i.
+double ParameterOf(int i)
+{
+    switch (i) {
+    case 0: return MaxX;
+    case 1: return MaxY;
+    case 2: return ModelTime;
+    case 3: return ExcitationTime;
+    case 4: return RefractoryTime;
+    case 5: return Threshold;
+    default: return ActivatorDecay;
+    }
+}
+
+// The dialog's copy of the parameter shown in field i.
 double CopyOf(int i)
 {
     switch (i) {
@@ -148,9 +174,8 @@ private slots:
         QCOMPARE(run.Messages, QStringList{message});
         QVERIFY(!run.ClosedByButton);
         QCOMPARE(run.Stuck, 0);
-        const double handedIn[] = {50, 50, 50, 3, 4, 3.0, 0.5};
         if (failing < 6)
-            QCOMPARE(nextCopy, handedIn[failing + 1]);
+            QCOMPARE(nextCopy, DefaultValues[failing + 1]);
     }
 
     void zeroAndNegativeTimesPass()
@@ -165,78 +190,67 @@ private slots:
         QCOMPARE(RefractoryTime, -2);
     }
 
-    // The x size field read by the integer entry rule. A refused text still
-    // leaves its number in the dialog's copy, but not in the medium.
-    void integerEntry_data()
+    // A field's text read by its entry rule: the x size by the integer rule,
+    // the threshold by the real rule. A refused text still leaves its number
+    // in the dialog's copy, but not in the medium.
+    void entry_data()
     {
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("accepted");
-        QTest::addColumn<int>("number");
-        QTest::newRow("leading spaces") << "  12" << true << 12;
-        QTest::newRow("dollar hex") << "$0C" << true << 12;
-        QTest::newRow("0x hex") << "0x0c" << true << 12;
-        QTest::newRow("plus sign") << "+7" << true << 7;
-        QTest::newRow("smallest") << "1" << true << 1;
-        QTest::newRow("trailing space") << "12 " << false << 12;
-        QTest::newRow("point") << "1.0" << false << 1;
-        QTest::newRow("signed hex") << "-$0C" << false << 0;
-        QTest::newRow("letter after") << "12a" << false << 12;
-        QTest::newRow("empty") << "" << false << 0;
-        QTest::newRow("hex above grid") << "$1F5" << false << 501;
-    }
-
-    void integerEntry()
-    {
-        QFETCH(QString, text);
-        QFETCH(bool, accepted);
-        QFETCH(int, number);
-        int copy = -1;
-        const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
-            SetText(w, "Edit1", text);
-            Click(w, "Button1");
-            copy = Form2->MaxX;
-        });
-        QCOMPARE(run.ClosedByButton, accepted);
-        QCOMPARE(copy, number);
-        QCOMPARE(run.Messages, accepted ? QStringList() : QStringList{"неверен размер по x"});
-        QCOMPARE(MaxX, accepted ? number : 50);
-    }
-
-    void realEntry_data()
-    {
+        QTest::addColumn<int>("field");  // 0: the x size, 5: the threshold
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<double>("number");
-        QTest::newRow("as shown") << " 3.000" << true << 3.0;
-        QTest::newRow("integer") << "3" << true << 3.0;
-        QTest::newRow("point last") << "3." << true << 3.0;
-        QTest::newRow("exponent") << ".5e1" << true << 5.0;
-        QTest::newRow("plus sign") << "+0.25" << true << 0.25;
-        QTest::newRow("capital E") << "1E-3" << true << 0.001;
-        QTest::newRow("negative") << "-2.5" << true << -2.5;
-        QTest::newRow("comma") << "3,5" << false << 3.0;
-        QTest::newRow("trailing space") << "3.5 " << false << 35.0;
-        QTest::newRow("letter after") << "2.5x" << false << 25.0;
-        QTest::newRow("empty") << "" << false << 0.0;
-        QTest::newRow("minus alone") << "-" << false << 0.0;
-        QTest::newRow("beyond 64-bit range") << "1e400" << false << 1.0;
+        const struct {
+            const char* name;
+            int field;
+            const char* text;
+            bool accepted;
+            double number;
+        } rows[] = {
+            {"x: leading spaces", 0, "  12", true, 12},
+            {"x: dollar hex", 0, "$0C", true, 12},
+            {"x: 0x hex", 0, "0x0c", true, 12},
+            {"x: plus sign", 0, "+7", true, 7},
+            {"x: smallest", 0, "1", true, 1},
+            {"x: trailing space", 0, "12 ", false, 12},
+            {"x: point", 0, "1.0", false, 1},
+            {"x: signed hex", 0, "-$0C", false, 0},
+            {"x: letter after", 0, "12a", false, 12},
+            {"x: empty", 0, "", false, 0},
+            {"x: hex above grid", 0, "$1F5", false, 501},
+            {"threshold: as shown", 5, " 3.000", true, 3.0},
+            {"threshold: integer", 5, "3", true, 3.0},
+            {"threshold: point last", 5, "3.", true, 3.0},
+            {"threshold: exponent", 5, ".5e1", true, 5.0},
+            {"threshold: plus sign", 5, "+0.25", true, 0.25},
+            {"threshold: capital E", 5, "1E-3", true, 0.001},
+            {"threshold: negative", 5, "-2.5", true, -2.5},
+            {"threshold: comma", 5, "3,5", false, 3.0},
+            {"threshold: trailing space", 5, "3.5 ", false, 35.0},
+            {"threshold: letter after", 5, "2.5x", false, 25.0},
+            {"threshold: empty", 5, "", false, 0.0},
+            {"threshold: minus alone", 5, "-", false, 0.0},
+            {"threshold: beyond 64-bit range", 5, "1e400", false, 1.0},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.name) << r.field << QString(r.text) << r.accepted << r.number;
     }
 
-    void realEntry()
+    void entry()
     {
+        QFETCH(int, field);
         QFETCH(QString, text);
         QFETCH(bool, accepted);
         QFETCH(double, number);
         double copy = -1;
         const DialogRun run = RunDialog(&TForm1::N5Click, [&](QDialog* w) {
-            SetText(w, "Edit6", text);
+            SetText(w, EditNames[field], text);
             Click(w, "Button1");
-            copy = Form2->Threshold;
+            copy = CopyOf(field);
         });
         QCOMPARE(run.ClosedByButton, accepted);
         QCOMPARE(copy, number);
-        QCOMPARE(run.Messages, accepted ? QStringList() : QStringList{"неверно задан порог возбуждения"});
-        QCOMPARE(Threshold, accepted ? number : 3.0);
+        QCOMPARE(run.Messages, accepted ? QStringList() : QStringList{FieldMessages[field]});
+        QCOMPARE(ParameterOf(field), accepted ? number : DefaultValues[field]);
     }
 
     void realsShown_data()

@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
+#include "MediumView.h"
 #include "Colours.h"
 #include "PaintBox.h"
 #include "Unit1.h"
@@ -140,6 +141,38 @@ private slots:
             sample = SampleColour();
         });
         QCOMPARE(sample, colour);
+    }
+
+    // The dialog has no colours of its own: opened with others, it paints the
+    // sample in exactly those; the command hands it the view's again.
+    void sampleInTheColoursHandedIn()
+    {
+        const TColor rest = 0xFF102030, excited = 0xFF405060, refractory = 0xFF708090, beyond = 0xFFA0B0C0;
+        Form3->RestColor = rest;
+        Form3->ExcitedColor = excited;
+        Form3->RefractoryColor = refractory;
+        Form3->OutOfCycleColor = beyond;
+        Form3->ExcitationTime = 3;
+        Form3->RefractoryTime = 4;
+        Form3->PointPhase = 1;
+        QList<TColor> seen;
+        ModalDriver driver;
+        driver.OnDialog([&](QDialog* w) {
+            seen << SampleColour();
+            for (const char* phase : {"0", "3", "4", "7", "8"}) {
+                SetText(w, "Edit1", phase);
+                seen << SampleColour();
+            }
+            w->close();
+        });
+        Form3->exec();
+        QCOMPARE(seen, (QList<TColor>{excited, rest, excited, refractory, refractory, beyond}));
+
+        TColor sample = 0;
+        RunDialog(&TForm1::N9Click, [&](QDialog*) { sample = SampleColour(); });
+        QCOMPARE(sample, clRed);
+        QCOMPARE(QList<TColor>({Form3->RestColor, Form3->ExcitedColor, Form3->RefractoryColor, Form3->OutOfCycleColor}),
+                 QList<TColor>({clLime, clRed, clYellow, clOutOfCycle}));
     }
 
     // The arrows move within 0 to the sum of the times, then show the phase.

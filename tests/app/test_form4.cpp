@@ -3,6 +3,7 @@
 #include "AppTestSupport.h"
 
 #include "Medium.h"
+#include "MediumView.h"
 #include "Colours.h"
 #include "PaintBox.h"
 #include "Unit1.h"

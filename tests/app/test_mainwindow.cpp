@@ -1,6 +1,7 @@
 // The main window: command states, fitting, drawing, status bar and help.
 #include "AppTestSupport.h"
 #include "Medium.h"
+#include "MediumView.h"
 #include "Application.h"
 #include "Colours.h"
 #include "Help.h"

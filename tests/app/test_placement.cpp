@@ -5,6 +5,9 @@
 #include "Placement.h"
 #include "PaintBox.h"
 #include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "Unit4.h"
 
 #include <QDialog>
 #include <QScreen>
@@ -72,6 +75,57 @@ private slots:
             });
             QCOMPARE(place, QPoint(189, 153));
         }
+    }
+
+    // Each dialog, opened at a place that fits, keeps it; opened at one that
+    // would put part of it off the screen, it is moved in the least distance:
+    // just far enough to touch the edges it crossed, and not shrunk.
+    void dialogsOffTheScreenMovedTheLeast_data()
+    {
+        QTest::addColumn<int>("dialog");  // 2, 3 or 4: Form2 to Form4
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QPoint>("designed");
+        const QPoint places[] = {{189, 153}, {193, 108}, {192, 107}};
+        for (int dialog : {2, 3, 4})
+            for (const char* where : {"designed", "right and below", "left and above"})
+                QTest::addRow("Form%d %s", dialog, where) << dialog << QString(where) << places[dialog - 2];
+    }
+
+    void dialogsOffTheScreenMovedTheLeast()
+    {
+        QFETCH(int, dialog);
+        QFETCH(QString, where);
+        QFETCH(QPoint, designed);
+        FreshStart();
+        LeaveByCloseBox(&TForm1::N5Click);  // the other two need the parameters set
+        QDialog* const w = dialog == 2 ? static_cast<QDialog*>(Form2) : dialog == 3 ? static_cast<QDialog*>(Form3)
+                                                                                    : static_cast<QDialog*>(Form4);
+        void (TForm1::*const command)() = dialog == 2 ? &TForm1::N5Click
+                                        : dialog == 3 ? &TForm1::N9Click
+                                                      : &TForm1::N14Click;
+        const QRect area = w->screen()->availableGeometry();
+        QPoint place = designed;
+        if (where == "right and below")
+            place = area.bottomRight() - QPoint(40, 30);
+        else if (where == "left and above")
+            place = area.topLeft() - QPoint(40, 30);
+        w->move(place);
+
+        QRect frame;
+        QSize size;
+        RunDialog(command, [&](QDialog* shown) {
+            QTest::qWait(50);  // past the fitting that follows the first exposure
+            frame = shown->frameGeometry();
+            size = shown->size();
+        });
+        QVERIFY(area.contains(frame));
+        QCOMPARE(size, w->size());
+        QPoint expected = place;
+        if (where == "right and below")
+            expected = area.bottomRight() - QPoint(frame.width() - 1, frame.height() - 1);
+        else if (where == "left and above")
+            expected = area.topLeft();
+        QCOMPARE(frame.topLeft(), expected);
     }
 };
 

@@ -1,6 +1,7 @@
 // The mouse over the grid: tracking and placement clicks.
 #include "AppTestSupport.h"
 #include "Medium.h"
+#include "MediumView.h"
 #include "Colours.h"
 #include "PaintBox.h"
 #include "StatusBar.h"

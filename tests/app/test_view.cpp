@@ -3,6 +3,7 @@
 // message; the redraw when the window system uncovers the window.
 #include "AppTestSupport.h"
 #include "Medium.h"
+#include "MediumView.h"
 #include "Application.h"
 #include "Colours.h"
 #include "PaintBox.h"
@@ -53,6 +54,30 @@ void FillWithEveryKind()
             Grid[x][y].Phase = std::uint8_t((x * 7 + y * 3) % 11);
             Pacemakers[x][y] = (x + 2 * y) % 13 == 0 ? 5 : 0;
         }
+}
+
+// Shows a medium of 51 × 51 points in the paint box of the window's first
+// size; returns the device pixels a cell is drawn with.
+int ShowFiftyOneSquare()
+{
+    MaxX = MaxY = 50;
+    SetPaintBoxSize(676, 379);
+    Form1->N13Click();
+    return int(std::floor(CellWidth * Form1->devicePixelRatioF()));
+}
+
+// Moves the pointer onto device pixel (px, py) of the main window's paint
+// box, as the window system reports a pointer there.
+void MoveTo(int px, int py)
+{
+    const qreal ratio = Form1->devicePixelRatioF();
+    TPaintBox* box = Form1->PaintBox1;
+    const QPoint at = box->mapTo(Form1, QPoint(0, 0));
+    const QPoint origin(qRound(at.x() * ratio), qRound(at.y() * ratio));
+    const QPointF inWindow((origin.x() + px) / ratio, (origin.y() + py) / ratio);
+    const QPointF local = inWindow - QPointF(at);
+    QMouseEvent move(QEvent::MouseMove, local, box->mapToGlobal(local), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
 }
 
 QRgb PointColour(int x, int y)
@@ -303,42 +328,60 @@ private slots:
     // there: on either side of every border between cells, along both axes.
     void pointerFindsTheCellDrawnUnderIt()
     {
-        const qreal ratio = Form1->devicePixelRatioF();
-        MaxX = MaxY = 50;
-        SetPaintBoxSize(676, 379);
+        const int cell = ShowFiftyOneSquare();
         if (QTest::currentTestFailed())
             return;
-        Form1->N13Click();
-        TPaintBox* box = Form1->PaintBox1;
-        const int cell = int(std::floor(CellWidth * ratio));
-        const QPoint at = box->mapTo(Form1, QPoint(0, 0));
-        const QPoint origin(qRound(at.x() * ratio), qRound(at.y() * ratio));
-        // Moves the pointer onto device pixel (px, py) of the box.
-        auto moveTo = [&](int px, int py) {
-            // Where the window system reports a pointer on that pixel.
-            const QPointF inWindow((origin.x() + px) / ratio, (origin.y() + py) / ratio);
-            const QPointF local = inWindow - QPointF(at);
-            QMouseEvent move(QEvent::MouseMove, local, box->mapToGlobal(local), Qt::NoButton, Qt::NoButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(box, &move);
-        };
         const int middle = 20 * cell + cell / 2;
         for (int c = 1; c <= MaxX; ++c)
             for (int px : {c * cell - 1, c * cell}) {
-                moveTo(px, middle);
+                MoveTo(px, middle);
                 QCOMPARE(CursorX, px / cell);
                 QCOMPARE(CursorY, 20);
-                moveTo(middle, px);
+                MoveTo(middle, px);
                 QCOMPARE(CursorX, 20);
                 QCOMPARE(CursorY, px / cell);
             }
         // Past the last column no point is there: only the row is tracked.
-        moveTo(5 * cell, 7 * cell);
-        moveTo((MaxX + 1) * cell, middle);
+        MoveTo(5 * cell, 7 * cell);
+        MoveTo((MaxX + 1) * cell, middle);
         QCOMPARE(CursorX, 5);
         QCOMPARE(CursorY, 20);
-        moveTo((MaxX + 1) * cell - 1, middle);
+        MoveTo((MaxX + 1) * cell - 1, middle);
         QCOMPARE(CursorX, MaxX);
+    }
+
+    // Left of the box and above it, the pointer is handed on as a position
+    // left of or above the first cell, which the truncating division takes
+    // to column or row 0: just outside the box the pointer is over point 0
+    // on that axis, as at a ratio of 1; further out it leaves the grid there,
+    // a whole drawn cell away at the latest, and does not come back.
+    void pointerJustOutsideTheLeftAndTopEdges()
+    {
+        const int cell = ShowFiftyOneSquare();
+        if (QTest::currentTestFailed())
+            return;
+        const int middle = 20 * cell + cell / 2;
+        // Whether the pointer on (px, py), coming from point (5, 7), tracks
+        // column 0 (across) or row 0 (down); the other axis must follow it.
+        auto onEdge = [&](int px, int py, bool across) {
+            MoveTo(5 * cell + cell / 2, 7 * cell + cell / 2);
+            MoveTo(px, py);
+            const int along = across ? CursorY : CursorX;
+            const int edge = across ? CursorX : CursorY;
+            if (along != 20 || (edge != 0 && edge != (across ? 5 : 7)))
+                return -1;  // tracked some other point
+            return edge == 0 ? 1 : 0;
+        };
+        for (bool across : {true, false}) {
+            QList<int> tracked;  // from 1 device pixel away to a whole cell
+            for (int away = 1; away <= cell; ++away)
+                tracked << (across ? onEdge(-away, middle, true) : onEdge(middle, -away, false));
+            QVERIFY2(!tracked.contains(-1), across ? "left" : "above");
+            QCOMPARE(tracked.first(), 1);
+            QCOMPARE(tracked.last(), 0);
+            const int firstOff = int(tracked.indexOf(0));
+            QCOMPARE(tracked.mid(firstOff), QList<int>(tracked.size() - firstOff, 0));
+        }
     }
 
     void fittingMessageStandsOverTheErasedBox()

@@ -42,13 +42,8 @@ if [ -n "$wm" ] && ! command -v "$wm" >/dev/null; then
     exit 2
 fi
 
-work=$(mktemp -d)
-wm_pid=""
-cleanup() {
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null && wait "$wm_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/scripts/workdir.sh"
+workdir_start wm_pid
 source "$root/scripts/xvfb.sh"
 xvfb_start "$screen"
 echo "e2e: X display $DISPLAY, screen $screen, ${wm:-no} window manager"

@@ -23,13 +23,8 @@ for f in "$program" "$oracle"; do
     [ -x "$f" ] || { echo "wayland: not an executable: $f" >&2; exit 2; }
 done
 
-work=$(mktemp -d)
-weston_pid=""
-cleanup() {
-    [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null && wait "$weston_pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/scripts/workdir.sh"
+workdir_start weston_pid
 
 # Nothing of the caller's display: the compositor and the program see only
 # this run's socket.

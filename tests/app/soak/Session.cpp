@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "Medium.h"
+#include "MediumView.h"
 #include "Application.h"
 #include "PaintBox.h"
 #include "Unit1.h"

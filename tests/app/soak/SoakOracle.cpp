@@ -1,5 +1,6 @@
 #include "SoakOracle.h"
 
+#include "MediumView.h"
 #include "Unit1.h"
 
 #include <QAction>

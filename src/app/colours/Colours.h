@@ -19,8 +19,9 @@ constexpr TColor clWhite = 0xFFFFFFFF;
 // Colour of an ordinary point whose phase lies beyond its cycle.
 constexpr TColor clOutOfCycle = 0xFF808080;
 
-// The colour in which the view shows a point of each phase class; the point
-// dialog's phase sample and the help's pictures use the same.
+// The colour in which the view shows a point of each phase class; the help's
+// pictures use the same, and the main window hands them to the point dialog
+// for its phase sample.
 constexpr TColor PhaseClassColours[PhaseClassCount] = {
     clLime,        // rest
     clRed,         // excited
@@ -32,6 +33,23 @@ static_assert(int(TPhaseClass::Rest) == 0 && int(TPhaseClass::Excited) == 1 && i
               int(TPhaseClass::Pacemaker) == 3 && int(TPhaseClass::OutOfCycle) == PhaseClassCount - 1);
 
 constexpr TColor PhaseColour(TPhaseClass phaseClass) { return PhaseClassColours[int(phaseClass)]; }
+
+// The colour of every phase (0..255) of an ordinary point and of a
+// pacemaker under the given times, worked out once for a whole picture
+// rather than once a point.
+struct TPhaseColourTable {
+    TColor Colour[2][256];  // [a pacemaker][phase]
+    TColor Of(std::uint8_t phase, std::uint8_t pacemakerPeriod) const { return Colour[pacemakerPeriod != 0][phase]; }
+};
+
+inline TPhaseColourTable PhaseColourTable(std::int32_t excitationTime, std::int32_t cycleLength)
+{
+    TPhaseColourTable table;
+    for (int pacemaker = 0; pacemaker < 2; ++pacemaker)
+        for (int phase = 0; phase < 256; ++phase)
+            table.Colour[pacemaker][phase] = PhaseColour(PhaseClass(phase, pacemaker, excitationTime, cycleLength));
+    return table;
+}
 
 // The contrast of two colours by their relative luminance, from 1 (the same)
 // to 21 (black on white), as the accessibility guidelines measure it; a

@@ -1,0 +1,151 @@
+// The view of the medium: fitting, drawing, the whole redraw, the status bar.
+#include "MediumView.h"
+
+#include "Application.h"
+#include "Colours.h"
+#include "Medium.h"
+#include "PaintBox.h"
+#include "StatusBar.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+
+bool ParamsSet;
+bool ViewFitted;
+std::uint8_t CellWidth;
+std::uint8_t CellHeight;
+std::int32_t CursorX;
+std::int32_t CursorY;
+
+namespace {
+
+TPaintBox* PaintBox1 = nullptr;
+TStatusBar* StatusBar1 = nullptr;
+
+// A fitting message is open; a redraw that comes meanwhile waits for it.
+bool FitMessageOpen = false;
+bool RedrawAfterFit = false;
+
+}  // namespace
+
+void ResetViewState()
+{
+    ParamsSet = false;
+    ViewFitted = false;
+    CellWidth = CellHeight = 0;
+    CursorX = CursorY = 0;
+    FitMessageOpen = false;
+    RedrawAfterFit = false;
+}
+
+void AttachView(TPaintBox* paintBox, TStatusBar* statusBar)
+{
+    PaintBox1 = paintBox;
+    StatusBar1 = statusBar;
+}
+
+namespace {
+
+void FitCells()
+{
+    if (!ParamsSet)
+        return;
+    const int w = PaintBox1->Width();
+    const int h = PaintBox1->Height();
+    // A box too small for one cell is neither fitted nor drawn until it grows.
+    if (w < 3 || h < 3)
+        return;
+
+    auto fit = [](int extent, std::int32_t& maxIndex, const QString& message) {
+        std::int64_t cell = extent / (std::int64_t{std::max(maxIndex, 0)} + 1);
+        if (cell < 3) {
+            // The message stands over the erased box, not the old picture.
+            PaintBox1->ShowNow();
+            FitMessageOpen = true;
+            ShowMessage(message);
+            FitMessageOpen = false;
+            maxIndex = extent / 3 - 1;
+            cell = extent / (std::int64_t{maxIndex} + 1);
+        }
+        // A cell size is held in 8 bits.
+        return static_cast<std::uint8_t>(std::min<std::int64_t>(cell, 255));
+    };
+    CellWidth = fit(w, MaxX, QStringLiteral("Задан слишком большой размер по x. Заменен на максимально возможный"));
+    CellHeight = fit(h, MaxY, QStringLiteral("Задан слишком большой размер по y. Заменен на максимально возможный"));
+    if (CellWidth > CellHeight)
+        CellWidth = CellHeight;
+    if (CellHeight > CellWidth)
+        CellHeight = CellWidth;
+    ViewFitted = true;
+}
+
+}  // namespace
+
+void DrawMedium(bool gridLines)
+{
+    if (!ViewFitted)
+        return;
+    TPaintBox* box = PaintBox1;
+    const int cw = CellWidth;
+    const int ch = CellHeight;
+    const int lastX = LastX();
+    const int lastY = LastY();
+    if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
+        const TPhaseColourTable colours = PhaseColourTable(ExcitationTime, CycleLength());
+        // One pixel per cell; the box scales them when it shows them. The
+        // grid is read along its columns, as the cells lie in memory.
+        QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
+        uchar* const bits = cells.bits();
+        const qsizetype stride = cells.bytesPerLine();
+        for (int x = 0; x < cells.width(); ++x) {
+            const TCell* column = Grid[x];
+            const std::uint8_t* pacemakers = Pacemakers[x];
+            uchar* p = bits + x * qsizetype{sizeof(QRgb)};
+            for (int y = 0; y < cells.height(); ++y, p += stride)
+                *reinterpret_cast<QRgb*>(p) = colours.Of(column[y].Phase, pacemakers[y]);
+        }
+        box->ShowGrid(gridLines);
+    } else {
+        box->ShowNow();
+    }
+    ShowStatus();
+}
+
+void RedrawAll()
+{
+    if (FitMessageOpen) {
+        // The fitting in progress draws when its message closes; one more
+        // redraw then catches whatever changed meanwhile.
+        RedrawAfterFit = true;
+        return;
+    }
+    TPaintBox* box = PaintBox1;
+    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace());
+    FitCells();
+    if (ViewFitted && box->Width() >= 3 && box->Height() >= 3)
+        DrawMedium(true);
+    else
+        box->ShowNow();
+    if (RedrawAfterFit) {
+        RedrawAfterFit = false;
+        QMetaObject::invokeMethod(box, [] { Dispatch(RedrawAll); }, Qt::QueuedConnection);
+    }
+}
+
+void ShowStatus()
+{
+    TStatusBar* bar = StatusBar1;
+    bar->SetPanelText(0, QStringLiteral("time=%1").arg(StepCount));
+    bar->SetPanelText(1, QStringLiteral("%1 : %2").arg(CursorX, 3).arg(CursorY, 3));
+    int period = 0;
+    int phase = 0;
+    if (CursorX >= 0 && CursorX < GridCapacity && CursorY >= 0 && CursorY < GridCapacity) {
+        period = Pacemakers[CursorX][CursorY];
+        phase = Grid[CursorX][CursorY].Phase;
+    }
+    if (period != 0)
+        bar->SetPanelText(2, QStringLiteral("период=%1 ; фаза=%2").arg(period).arg(phase));
+    else
+        bar->SetPanelText(2, QStringLiteral("фаза=%1").arg(phase));
+}
