@@ -1,0 +1,41 @@
+# The build steps of the Windows dependency cache, sourced by deps.sh with
+# $work, $stage, $prefix, $jobs, $toolchain, $qt_src and $hwy_src set. Any
+# change here rebuilds the cache.
+
+cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+       -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$stage$prefix")
+
+# --- Qt ----------------------------------------------------------------------
+# Only what the program uses: Core, Gui, Widgets, Test and the Windows
+# plugins, with Qt's bundled image, font and text libraries. Direct2D's
+# platform plugin is not built; DirectWrite 3 goes with it, since the
+# Windows platform plugin refers to its font database only when Direct2D is
+# there. Tablet events need Wintab headers that Debian's repack removes.
+qt_features=(sql network dbus opengl vulkan printsupport concurrent xml jpeg zstd icu glib
+             pkg_config tabletevent direct2d directwrite3 sql_sqlite)
+qt_options=()
+for f in "${qt_features[@]}"; do qt_options+=(-DFEATURE_$f=OFF); done
+for f in zlib png pcre2 freetype harfbuzz doubleconversion; do qt_options+=(-DFEATURE_system_$f=OFF); done
+cmake -S "$qt_src" -B "$work/qt" "${cross[@]}" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(dirname "$(dirname "$(find /usr/lib -path "*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake" -print -quit)")")" \
+  -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+  -DBUILD_WITH_PCH=OFF -DFEATURE_testlib=ON -DFEATURE_widgets=ON "${qt_options[@]}" >&2
+nice -n 5 cmake --build "$work/qt" -j "$jobs" >&2
+DESTDIR=$stage cmake --install "$work/qt" >&2
+echo "windows deps: Qt built in $(((SECONDS - started) / 60)) min" >&2
+
+# --- Highway -----------------------------------------------------------------
+# GCC may keep AVX values on Windows' 16-byte-aligned stack with aligned
+# moves; the assembler turns every such move into its unaligned form.
+cmake -S "$hwy_src" -B "$work/hwy" "${cross[@]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF \
+  -DHWY_ENABLE_CONTRIB=OFF -DHWY_ENABLE_EXAMPLES=OFF -DHWY_ENABLE_TESTS=OFF -DHWY_WARNINGS_ARE_ERRORS=OFF \
+  -DCMAKE_CXX_FLAGS="-Wa,-muse-unaligned-vector-move" >&2
+cmake --build "$work/hwy" -j "$jobs" >&2
+DESTDIR=$stage cmake --install "$work/hwy" >&2
+
+# --- GoogleTest ----------------------------------------------------------------
+cmake -S /usr/src/googletest -B "$work/gtest" "${cross[@]}" -DBUILD_SHARED_LIBS=OFF -DBUILD_GMOCK=ON \
+  -DCMAKE_CXX_FLAGS="-Wa,-muse-unaligned-vector-move" >&2
+cmake --build "$work/gtest" -j "$jobs" >&2
+DESTDIR=$stage cmake --install "$work/gtest" >&2
+
