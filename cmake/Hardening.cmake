@@ -16,7 +16,12 @@ set(WR_HARDENING_LINK -Wl,-z,relro)
 
 find_program(WR_DPKG_BUILDFLAGS dpkg-buildflags)
 mark_as_advanced(WR_DPKG_BUILDFLAGS)
-if(WR_DPKG_BUILDFLAGS)
+if(WIN32)
+  # Debian's flags are for ELF. A Windows program gets the same stack
+  # protector and checks, and the PE image's own: relocatable (ASLR) with
+  # 64-bit entropy, data not executable (DEP).
+  set(WR_HARDENING_LINK -Wl,--dynamicbase -Wl,--nxcompat -Wl,--high-entropy-va -fstack-protector-strong)
+elseif(WR_DPKG_BUILDFLAGS)
   function(wr_buildflags variable out)
     execute_process(COMMAND ${WR_DPKG_BUILDFLAGS} --get ${variable}
                     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE
@@ -46,7 +51,9 @@ if(WR_DPKG_BUILDFLAGS)
   set(WR_HARDENING_LINK ${wr_ldflags})
 endif()
 # Immediate binding as well, which dpkg-buildflags gives only on request.
-list(APPEND WR_HARDENING_LINK -Wl,-z,now)
+if(NOT WIN32)
+  list(APPEND WR_HARDENING_LINK -Wl,-z,now)
+endif()
 list(REMOVE_DUPLICATES WR_HARDENING_LINK)
 message(STATUS "Hardening: ${WR_HARDENING_OPTIONS} ${WR_HARDENING_FORTIFY}; linking ${WR_HARDENING_LINK}")
 
@@ -72,6 +79,10 @@ foreach(wr_dir IN LISTS wr_subdirs)
     endif()
     if(wr_type STREQUAL "EXECUTABLE")
       target_link_options(${wr_target} PRIVATE ${WR_HARDENING_LINK})
+    elseif(WIN32)
+      # MinGW's stack protector lives in a library of its own (libssp), which
+      # whatever links this code needs too: the tests, the tools.
+      target_link_options(${wr_target} INTERFACE -fstack-protector-strong)
     endif()
   endforeach()
 endforeach()

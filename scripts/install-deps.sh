@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs, if any is missing. The same
 # names on Debian 12 and 13: no package here may carry a version one lacks.
+#
+#   bash scripts/install-deps.sh [--windows]
 set -euo pipefail
 
 packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev
@@ -21,6 +23,12 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
           devscripts
           # the tests in a clean system of another Debian release
           debootstrap)
+# With --windows, also what the Windows build and its tests need: MinGW-w64
+# with posix threads, the tools to fetch and unpack Debian's sources, NSIS for
+# the installer, Wine to run the tests and the program.
+if [ "${1:-}" = "--windows" ]; then
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine wine64 python3)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -48,9 +48,19 @@ if [ -f "$prefix/.complete" ]; then
 fi
 
 mkdir -p "$cache_root"
+# One build at a time; a build folder left by one that was killed is removed.
+exec 9>"$cache_root/.lock"
+flock 9
+if [ -f "$prefix/.complete" ]; then
+  echo "windows deps: cached in $prefix" >&2
+  echo "$prefix"
+  exit 0
+fi
+rm -rf "$cache_root"/.build-*
 work=$(mktemp -d "$cache_root/.build-$key.XXXXXX")
 trap 'status=$?; rm -rf "$work"; ((status == 0)) || echo "windows deps: failed (status $status)" >&2' EXIT
 trap 'echo "windows deps: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+trap 'exit 130' INT TERM
 stage=$work/stage   # installed with DESTDIR, so the final prefix is baked in
 started=$SECONDS
 echo "windows deps: building into $prefix (Qt $qt_version, Highway $hwy_version, GoogleTest $gtest_version)" >&2
@@ -111,6 +121,6 @@ printf 'qt %s\nhighway %s\ngoogletest %s\nmingw %s\n' "$qt_version" "$hwy_versio
 rm -rf "$prefix"
 mv "$stage$prefix" "$prefix"
 # Caches of other keys are outdated: only one is kept.
-find "$cache_root" -mindepth 1 -maxdepth 1 -not -name "$key" -not -name ".build-*" -exec rm -rf {} +
+find "$cache_root" -mindepth 1 -maxdepth 1 -not -name "$key" -not -name ".build-*" -not -name .lock -exec rm -rf {} +
 echo "windows deps: built in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s, $(du -sh "$prefix" | cut -f1)" >&2
 echo "$prefix"

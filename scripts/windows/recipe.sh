@@ -2,7 +2,10 @@
 # $work, $stage, $prefix, $jobs, $toolchain, $qt_src and $hwy_src set. Any
 # change here rebuilds the cache.
 
+# -O2 rather than CMake's -O3 for Release: about as fast a program, a
+# shorter build.
 cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
+       -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
        -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$stage$prefix")
 
 # --- Qt ----------------------------------------------------------------------
@@ -19,7 +22,7 @@ for f in zlib png pcre2 freetype harfbuzz doubleconversion; do qt_options+=(-DFE
 cmake -S "$qt_src" -B "$work/qt" "${cross[@]}" \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$(dirname "$(dirname "$(find /usr/lib -path "*/cmake/Qt6HostInfo/Qt6HostInfoConfig.cmake" -print -quit)")")" \
   -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-  -DBUILD_WITH_PCH=OFF -DFEATURE_testlib=ON -DFEATURE_widgets=ON "${qt_options[@]}" >&2
+  -DFEATURE_testlib=ON -DFEATURE_widgets=ON "${qt_options[@]}" >&2
 nice -n 5 cmake --build "$work/qt" -j "$jobs" >&2
 DESTDIR=$stage cmake --install "$work/qt" >&2
 echo "windows deps: Qt built in $(((SECONDS - started) / 60)) min" >&2

@@ -10,6 +10,9 @@
 #include "Unit3.h"
 #include "Unit4.h"
 
+#include <QCoreApplication>
+#include <QDir>
+
 void CreateApplicationWindows()
 {
     InstallQtTranslations();
@@ -19,7 +22,8 @@ void CreateApplicationWindows()
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                                 QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     Application::SetTitle(QStringLiteral("Модель Винера-Розенблюта"));
-    Application::SetHelpFile(QStringLiteral(TIB_HELP_FILE));
+    // A relative help path is the program's own folder's.
+    Application::SetHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TIB_HELP_FILE)));
     SetDesignedCaptions(TForm2::DesignedCaptions());
     Form1 = new TForm1;
     Form2 = new TForm2(Form1);
