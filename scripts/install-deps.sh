@@ -25,9 +25,12 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
           debootstrap)
 # With --windows, also what the Windows build and its tests need: MinGW-w64
 # with posix threads, the tools to fetch and unpack Debian's sources, NSIS for
-# the installer, Wine to run the tests and the program.
+# the installer, Wine to run the tests and the program, and what checks the
+# .exe files.
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine wine64 python3)
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine wine64 python3-pefile
+            # the faces Windows has that Wine does not bring itself (Tahoma, MS Sans Serif)
+            fonts-wine)
 fi
 missing=()
 for p in "${packages[@]}"; do

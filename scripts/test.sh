@@ -6,27 +6,45 @@
 # UndefinedBehaviorSanitizer, and a bounded fuzzing run. Ends with one line
 # that says what ran; any failure stops it with a non-zero status.
 #
-#   bash scripts/test.sh [--no-bench] [--no-fuzz] [--full]
+#   bash scripts/test.sh [--no-bench] [--no-fuzz] [--no-windows] [--full]
 #
-# --no-bench and --no-fuzz leave out the benchmarks and the fuzzing (the run
-# in a second Debian release does, since they say nothing new there); --full
-# runs every part, whatever came before it.
+# Last, the Windows program: cross-built on this machine from Debian's own
+# sources, packed as an installer and a portable ZIP, and tested under Wine
+# (scripts/build-windows.sh, scripts/test-windows.sh). Qt for Windows is
+# built once into a cache, in the background while the Linux parts run.
+#
+# --no-bench, --no-fuzz and --no-windows leave out the benchmarks, the
+# fuzzing and the Windows part (the run in a second Debian release does,
+# since they say nothing new there); --full runs every part, whatever came
+# before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bench=1 fuzz=1
+bench=1 fuzz=1 windows=1
 for arg in "$@"; do
   case $arg in
     --no-bench) bench=0 ;;
     --no-fuzz) fuzz=0 ;;
-    --full) bench=1 fuzz=1 ;;
-    *) echo "usage: $0 [--no-bench] [--no-fuzz] [--full]" >&2; exit 2 ;;
+    --no-windows) windows=0 ;;
+    --full) bench=1 fuzz=1 windows=1 ;;
+    *) echo "usage: $0 [--no-bench] [--no-fuzz] [--no-windows] [--full]" >&2; exit 2 ;;
   esac
 done
 
 started=$SECONDS
 ran=()
-bash scripts/install-deps.sh
+if ((windows)); then
+  bash scripts/install-deps.sh --windows
+  # Qt for Windows takes long to build the first time: it starts now, at the
+  # lowest priority, and uses what the Linux parts leave of the processors.
+  mkdir -p build-windows
+  # (a process group of its own, so that a failure here ends all of it)
+  setsid nice -n 19 bash scripts/windows/deps.sh >build-windows/deps.log 2>&1 &
+  deps_pid=$!
+  trap 'kill -- -$deps_pid 2>/dev/null || true' EXIT
+else
+  bash scripts/install-deps.sh
+fi
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 
@@ -76,6 +94,21 @@ if ((fuzz)); then
   echo "== Fuzzing"
   bash tests/fuzz/run.sh
   ran+=("fuzzing")
+fi
+
+if ((windows)); then
+  echo "== Windows: Qt and the rest for Windows (build-windows/deps.log)"
+  if ! wait "$deps_pid"; then
+    tail -n 40 build-windows/deps.log >&2
+    echo "test: building the Windows dependencies failed" >&2
+    exit 1
+  fi
+  trap - EXIT
+  tail -n 1 build-windows/deps.log
+  echo "== Windows: the installer and the portable ZIP"
+  bash scripts/build-windows.sh
+  bash scripts/test-windows.sh
+  ran+=("Windows under Wine ($(ctest_count build-windows) tests, installer, ZIP)")
 fi
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")

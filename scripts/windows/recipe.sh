@@ -14,9 +14,11 @@ cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
 # platform plugin is not built; DirectWrite 3 goes with it, since the
 # Windows platform plugin refers to its font database only when Direct2D is
 # there. Tablet events need Wintab headers that Debian's repack removes.
-qt_features=(sql network dbus opengl vulkan printsupport concurrent xml jpeg zstd icu glib
+qt_features=(sql network dbus vulkan printsupport concurrent xml jpeg zstd icu glib
              pkg_config tabletevent direct2d directwrite3 sql_sqlite)
-qt_options=()
+# No OpenGL of any kind (INPUT_opengl, not the feature: the dynamic OpenGL
+# of the Windows platform plugin follows only the input).
+qt_options=(-DINPUT_opengl=no)
 for f in "${qt_features[@]}"; do qt_options+=(-DFEATURE_$f=OFF); done
 for f in zlib png pcre2 freetype harfbuzz doubleconversion; do qt_options+=(-DFEATURE_system_$f=OFF); done
 cmake -S "$qt_src" -B "$work/qt" "${cross[@]}" \
