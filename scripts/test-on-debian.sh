@@ -4,7 +4,8 @@
 # machine's own apt uses, as a new user would meet it: nothing installed but
 # what `debootstrap --variant=minbase` gives plus git, a fresh clone of this
 # repository's committed HEAD, then `bash scripts/test.sh` in it (by default
-# without the benchmarks and the fuzzing, which the machine's own run does).
+# without the benchmarks, the fuzzing and the Windows part, which the
+# machine's own run does).
 # Needs root. The system, its mounts and every process in it are gone when
 # the script ends, failure or interrupt included.
 #
@@ -21,7 +22,7 @@ release=${1:-trixie}
 shift $(($# > 0 ? 1 : 0))
 [ "${1:-}" = "--" ] && shift
 test_options=("$@")
-((${#test_options[@]})) || test_options=(--no-bench --no-fuzz)
+((${#test_options[@]})) || test_options=(--no-bench --no-fuzz --no-windows)
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "test-on-debian: needs root (debootstrap, chroot, mounts)" >&2
