@@ -28,7 +28,7 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
 # the installer, Wine to run the tests and the program, and what checks the
 # .exe files.
 if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine wine64 python3-pefile
+  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine wine64 python3-pefile unzip
             # the faces Windows has that Wine does not bring itself (Tahoma, MS Sans Serif)
             fonts-wine)
 fi

@@ -50,8 +50,8 @@ def main(folder, version, title):
     exe = pefile.PE(os.path.join(folder, "wiener-rosenblueth.exe"))
     if exe.OPTIONAL_HEADER.Subsystem != pefile.SUBSYSTEM_TYPE["IMAGE_SUBSYSTEM_WINDOWS_GUI"]:
         fail("the program is not a window program: a console would open with it")
-    kinds = {e.id for e in getattr(exe, "DIRECTORY_ENTRY_RESOURCE", pefile.Structure({})).entries} \
-        if hasattr(exe, "DIRECTORY_ENTRY_RESOURCE") else set()
+    resources = getattr(exe, "DIRECTORY_ENTRY_RESOURCE", None)
+    kinds = {e.id for e in resources.entries} if resources else set()
     for kind, what in ((pefile.RESOURCE_TYPE["RT_GROUP_ICON"], "icon"),
                        (pefile.RESOURCE_TYPE["RT_VERSION"], "version information")):
         if kind not in kinds:

@@ -40,8 +40,11 @@ void InstallCrashNote()
 #ifdef SOAK_DEATH_CALLBACK
     __sanitizer_set_death_callback(WriteNote);
 #else
-    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL})
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGILL})
         std::signal(sig, OnFatalSignal);
+#ifdef SIGBUS  // not on Windows
+    std::signal(SIGBUS, OnFatalSignal);
+#endif
 #endif
 }
 
