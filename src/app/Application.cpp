@@ -77,7 +77,10 @@ QFont ProgramFont()
 // Not the palette's button colour: light schemes make it the same as the
 // window colour, but dark ones often do not, and the view would then stand
 // apart from the menu bar and tool bar around it.
-TColor clBtnFace() { return QApplication::palette().color(QPalette::Window).rgb(); }
+TColor ShownColor(TColor colour, const QWidget* on)
+{
+    return IsSchemeColor(colour) ? on->palette().color(QPalette::Window).rgb() : colour;
+}
 
 void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 

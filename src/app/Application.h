@@ -38,9 +38,11 @@ void SetDesignedCaptions(const QList<TDesignedCaption>& captions);
 // stands in for it, condensed where that face sets the designed captions
 // wider than their widths.
 QFont ProgramFont();
-// The system's button-face colour, the surface colour of every window and
-// dialog: the desktop's colour for window surfaces.
-TColor clBtnFace();
+// A colour as painted on a widget now: clBtnFace is the window colour of
+// the widget's palette, in the colour group of the widget's state (active,
+// inactive, disabled), as Qt paints the window around it; any other colour
+// is itself.
+TColor ShownColor(TColor colour, const QWidget* on);
 
 // Modal box with one text, an OK button and the application title as caption.
 void ShowMessage(const QString& text);

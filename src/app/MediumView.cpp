@@ -121,7 +121,7 @@ void RedrawAll()
         return;
     }
     TPaintBox* box = PaintBox1;
-    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace());
+    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace);
     FitCells();
     if (ViewFitted && box->Width() >= 3 && box->Height() >= 3)
         DrawMedium(true);

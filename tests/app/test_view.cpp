@@ -98,7 +98,7 @@ QRgb PointColour(int x, int y)
 struct Reference {
     QImage canvas;
     explicit Reference(QSize size) : canvas(size, QImage::Format_RGB32) { Erase(); }
-    void Erase() { canvas.fill(QColor(QApplication::palette().color(QPalette::Button).rgb())); }
+    void Erase() { canvas.fill(ShownColor(clBtnFace, Form1->PaintBox1)); }
     void Set(int px, int py, QRgb c)
     {
         if (px >= 0 && py >= 0 && px < canvas.width() && py < canvas.height())
@@ -171,7 +171,7 @@ QImage DeviceReference(qreal ratio, QSize device, bool lines)
     const int cell = int(std::floor(CellWidth * ratio));
     const int line = std::max(1, int(std::floor(ratio)));
     QImage canvas(device, QImage::Format_RGB32);
-    canvas.fill(clBtnFace());
+    canvas.fill(ShownColor(clBtnFace, Form1->PaintBox1));
     const int right = (MaxX + 1) * cell;
     const int bottom = (MaxY + 1) * cell;
     for (int py = 0; py < device.height(); ++py)
@@ -201,6 +201,15 @@ QImage BoxPixels(const QImage& window, qreal ratio, QSize size)
 class ViewTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // A button face apart from the window colour, as in many dark
+        // schemes: the view's surface is the window's.
+        QPalette pal = QApplication::palette();
+        pal.setColor(QPalette::Button, QColor(0xFFD4D0C8));
+        QApplication::setPalette(pal);
+    }
+
     void init()
     {
         FreshStart();
@@ -270,7 +279,7 @@ private slots:
         // Cells from an earlier fitting, larger than the box now holds.
         CellWidth = CellHeight = 7;
         MaxX = MaxY = 100;
-        Form1->PaintBox1->FillRect(0, 0, 460, 200, clBtnFace());
+        Form1->PaintBox1->FillRect(0, 0, 460, 200, clBtnFace);
         DrawMedium(lines);
         Reference ref(QSize(460, 200));
         ref.Draw(lines);
@@ -406,7 +415,7 @@ private slots:
         watch.stop();
         QCOMPARE(texts, QStringList{"Задан слишком большой размер по x. Заменен на максимально возможный"});
         QImage blank(shownWithMessage.size(), QImage::Format_RGB32);
-        blank.fill(clBtnFace());
+        blank.fill(ShownColor(clBtnFace, Form1->PaintBox1));
         ComparePictures(shownWithMessage, blank, "while the message is open");
         QCOMPARE(MaxX, 676 / 3 - 1);
     }

@@ -18,6 +18,12 @@ constexpr TColor clBlack = 0xFF000000;
 constexpr TColor clWhite = 0xFFFFFFFF;
 // Colour of an ordinary point whose phase lies beyond its cycle.
 constexpr TColor clOutOfCycle = 0xFF808080;
+// The desktop's button face, the surface of every window: no fixed colour
+// but the scheme's, looked up each time it is painted, so a scheme switched
+// while the program runs is followed. Every fixed colour is opaque; this one
+// alone has no alpha, so it is never taken for one of them.
+constexpr TColor clBtnFace = 0x00F0F0F0;
+constexpr bool IsSchemeColor(TColor colour) { return (colour >> 24) == 0; }
 
 // The colour in which the view shows a point of each phase class; the help's
 // pictures use the same, and the main window hands them to the point dialog
