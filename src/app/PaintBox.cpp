@@ -377,12 +377,18 @@ QPoint TPaintBox::PointerPosition(const QPointF& position) const
     // The device pixel under the pointer, counted from the box's first one
     // as painted, and the cell drawn there. The position handed on lies in
     // that cell, so whoever divides it by the cell size finds the same cell.
+    // Only the first device pixel of a cell is handed on as its first
+    // logical pixel: left of or above the box, where the division cuts
+    // toward zero, every other pixel of the cell just outside then counts as
+    // the first column or row, as every pixel but the last whole cell's
+    // first does at a ratio of 1.
     const TDeviceGrid g = DeviceGrid(ratio);
     const QPointF corner = mapTo(window(), QPoint(0, 0));
     const auto map = [ratio](qreal p, qreal corner, int cell, int deviceCell) {
         const int device = int(std::floor((p + corner) * ratio + 1e-6)) - qRound(corner * ratio);
         const int index = device >= 0 ? device / deviceCell : -1 - (-1 - device) / deviceCell;
-        return index * cell + (device - index * deviceCell) * cell / deviceCell;
+        const int within = device - index * deviceCell;
+        return index * cell + (within == 0 ? 0 : std::max(1, within * cell / deviceCell));
     };
     return QPoint(map(position.x(), corner.x(), grid_.cellWidth, g.cellWidth),
                   map(position.y(), corner.y(), grid_.cellHeight, g.cellHeight));

@@ -361,9 +361,8 @@ private slots:
 
     // Left of the box and above it, the pointer is handed on as a position
     // left of or above the first cell, which the truncating division takes
-    // to column or row 0: just outside the box the pointer is over point 0
-    // on that axis, as at a ratio of 1; further out it leaves the grid there,
-    // a whole drawn cell away at the latest, and does not come back.
+    // to column or row 0, at every device pixel up to a whole drawn cell
+    // away.
     void pointerJustOutsideTheLeftAndTopEdges()
     {
         const int cell = ShowFiftyOneSquare();
@@ -381,15 +380,18 @@ private slots:
                 return -1;  // tracked some other point
             return edge == 0 ? 1 : 0;
         };
+        // As at ratio 1, where the position is divided by the cell size and
+        // the quotient is cut toward zero: up to one drawn cell less one
+        // pixel away the pointer is on the first column or row, one whole
+        // drawn cell away it is off the grid.
+        QList<int> expected(cell - 1, 1);
+        expected << 0;
         for (bool across : {true, false}) {
-            QList<int> tracked;  // from 1 device pixel away to a whole cell
+            QList<int> tracked;
             for (int away = 1; away <= cell; ++away)
                 tracked << (across ? onEdge(-away, middle, true) : onEdge(middle, -away, false));
             QVERIFY2(!tracked.contains(-1), across ? "left" : "above");
-            QCOMPARE(tracked.first(), 1);
-            QCOMPARE(tracked.last(), 0);
-            const int firstOff = int(tracked.indexOf(0));
-            QCOMPARE(tracked.mid(firstOff), QList<int>(tracked.size() - firstOff, 0));
+            QCOMPARE(tracked, expected);
         }
     }
 
