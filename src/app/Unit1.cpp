@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -29,6 +30,7 @@
 
 TForm1* Form1 = nullptr;
 
+bool ParamsSet;
 bool PointSet;
 bool StopRequested;
 std::uint8_t ClickMode;
@@ -44,24 +46,23 @@ bool Quitting = false;
 constexpr int MaxRunDepth = 16;
 int RunDepth = 0;
 
-// A whole redraw is posted and has not run yet.
-bool RedrawPending = false;
-
 }  // namespace
-
-void ResetMainWindowState()
-{
-    PointSet = false;
-    StopRequested = false;
-    ClickMode = ClickRedrawOnly;
-    Quitting = false;
-    RunDepth = 0;
-    RedrawPending = false;
-}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("Form1");
+    // The runs' and the pointer's state starts with the window (the flags
+    // with FormCreate, the view's as the view is attached).
+    StopRequested = false;
+    ClickMode = ClickRedrawOnly;
+    Quitting = false;
+    RunDepth = 0;
+    // Whole redraws asked for meanwhile run once, after the events that
+    // asked for them.
+    RedrawTimer = new QTimer(this);
+    RedrawTimer->setSingleShot(true);
+    RedrawTimer->setInterval(0);
+    connect(RedrawTimer, &QTimer::timeout, this, [this] { Dispatch([this] { N13Click(); }); });
     // The main window's caption is the application title, set at start-up.
     setWindowTitle(Application::Title());
     setAccessibleName(Application::Title());
@@ -192,8 +193,8 @@ void TForm1::BuildToolBar()
 
 void TForm1::FormCreate()
 {
+    // ViewFitted, the third flag, starts false with the view, attached above.
     ParamsSet = false;
-    ViewFitted = false;
     PointSet = false;
     SetDefaultParameters();
 }
@@ -243,19 +244,7 @@ bool TForm1::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
-void TForm1::ScheduleRedrawAll()
-{
-    if (RedrawPending)
-        return;
-    RedrawPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            RedrawPending = false;
-            Dispatch([this] { N13Click(); });
-        },
-        Qt::QueuedConnection);
-}
+void TForm1::ScheduleRedrawAll() { RedrawTimer->start(); }
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
@@ -420,6 +409,7 @@ void TForm1::N10Click() { Help("hc_O_programme"); }
 
 // -------------------------------------------------------------------- runs
 
+// For the tests only, which declare it themselves.
 int RunNestingDepth() { return RunDepth; }
 
 namespace {
