@@ -30,13 +30,15 @@ struct TDesignedCaption {
     QString Text;
     int Width;
 };
-// The captions that tell how wide the layouts' face sets a text, handed down
-// at start-up by the window that lays them out.
-void SetDesignedCaptions(const QList<TDesignedCaption>& captions);
+// Fits the program's font once, at start-up before any window is made, to
+// the captions that tell how wide the layouts' face sets a text, handed
+// down by the window that lays them out.
+void FitProgramFont(const QList<TDesignedCaption>& captions);
 // The one font of every window, menu, dialog and message box: "MS Sans
 // Serif" 11 pixels high (8 points at 96 pixels per inch), or the face that
 // stands in for it, condensed where that face sets the designed captions
-// wider than their widths.
+// wider than their widths. Asked for before it is fitted, the program ends:
+// a window would silently get an unfitted font.
 QFont ProgramFont();
 // A colour as painted on a widget now: clBtnFace is the window colour of
 // the widget's palette, in the colour group of the widget's state (active,

@@ -20,7 +20,7 @@ void CreateApplicationWindows()
                                 QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
     Application::SetTitle(QStringLiteral("Модель Винера-Розенблюта"));
     Application::SetHelpFile(QStringLiteral(TIB_HELP_FILE));
-    SetDesignedCaptions(TForm2::DesignedCaptions());
+    FitProgramFont(TForm2::DesignedCaptions());
     Form1 = new TForm1;
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);
