@@ -67,16 +67,6 @@ QCheckBox* TDialogBase::AddCheckBox(const char* name, const QString& caption, QR
     return box;
 }
 
-bool TDialogBase::Check(const void* copy, bool passes, const QString& message)
-{
-    rejected_.removeOne(copy);
-    if (!passes) {
-        rejected_.append(copy);
-        ShowMessage(message);
-    }
-    return passes;
-}
-
 void TDialogBase::SetTabOrder(std::initializer_list<QWidget*> order)
 {
     tabOrder_ = order;
@@ -94,7 +84,6 @@ void TDialogBase::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     KeepOnScreen(this);
-    rejected_.clear();
     if (OnShow)
         OnShow();
     // After OnShow, which may enable or disable controls.

@@ -327,14 +327,14 @@ void TForm1::N5Click()
     // Closed by "Подтвердить" nothing is refused. Closed by the close box
     // after a failed confirmation, a refused number (a size of 0 or above
     // the grids, say) stays out of the medium and the parameter keeps its value.
-    ::MaxX = Form2->Taken(Form2->MaxX, ::MaxX);
-    ::MaxY = Form2->Taken(Form2->MaxY, ::MaxY);
-    ::ModelTime = Form2->Taken(Form2->ModelTime, ::ModelTime);
+    ::MaxX = Form2->Taken(&TForm2::MaxX, ::MaxX);
+    ::MaxY = Form2->Taken(&TForm2::MaxY, ::MaxY);
+    ::ModelTime = Form2->Taken(&TForm2::ModelTime, ::ModelTime);
     ::UnlimitedTime = Form2->UnlimitedTime;
-    ::ExcitationTime = Form2->Taken(Form2->ExcitationTime, ::ExcitationTime);
-    ::RefractoryTime = Form2->Taken(Form2->RefractoryTime, ::RefractoryTime);
-    ::Threshold = Form2->Taken(Form2->Threshold, ::Threshold);
-    ::ActivatorDecay = Form2->Taken(Form2->ActivatorDecay, ::ActivatorDecay);
+    ::ExcitationTime = Form2->Taken(&TForm2::ExcitationTime, ::ExcitationTime);
+    ::RefractoryTime = Form2->Taken(&TForm2::RefractoryTime, ::RefractoryTime);
+    ::Threshold = Form2->Taken(&TForm2::Threshold, ::Threshold);
+    ::ActivatorDecay = Form2->Taken(&TForm2::ActivatorDecay, ::ActivatorDecay);
 
     if (!ParamsSet) {
         ClearMedium();
@@ -389,7 +389,8 @@ void TForm1::N14Click()
 
     // Closing the window does not cancel the half-wave. A number refused
     // by the last "Ok" would lie outside the medium; its preset is used.
-    PlaceHalfWave(Form4->Taken(Form4->HalfWavePos, presetPos), Form4->Taken(Form4->HalfWaveHeight, presetHeight));
+    PlaceHalfWave(Form4->Taken(&TForm4::HalfWavePos, presetPos),
+                  Form4->Taken(&TForm4::HalfWaveHeight, presetHeight));
     DrawMedium(true);
 }
 
