@@ -4,7 +4,7 @@
 // a window that opens.
 #pragma once
 
-#include "Colours.h"
+#include "Colors.h"
 
 #include <QFont>
 #include <QList>

@@ -2,7 +2,7 @@
 #include "MediumView.h"
 
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "Medium.h"
 #include "PaintBox.h"
 #include "StatusBar.h"
@@ -95,7 +95,7 @@ void DrawMedium(bool gridLines)
     const int lastX = LastX();
     const int lastY = LastY();
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
-        const TPhaseColourTable colours = PhaseColourTable(ExcitationTime, CycleLength());
+        const TPhaseColorTable colours = PhaseColorTable(ExcitationTime, CycleLength());
         // One pixel per cell; the box scales them when it shows them. The
         // grid is read along its columns, as the cells lie in memory.
         QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);

@@ -1,7 +1,7 @@
 // The drawing surface of the view and of the point dialog's phase sample.
 #pragma once
 
-#include "Colours.h"
+#include "Colors.h"
 
 #include <QImage>
 #include <QWidget>

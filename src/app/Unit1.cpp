@@ -4,7 +4,7 @@
 
 #include "Accessibility.h"
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "Help.h"
 #include "Medium.h"
 #include "MediumView.h"
@@ -356,10 +356,10 @@ void TForm1::N9Click()
         return;
     // The view's colours of the three classes; a phase typed beyond the
     // cycle shows as the view shows such a point.
-    Form3->RestColor = PhaseColour(TPhaseClass::Rest);
-    Form3->ExcitedColor = PhaseColour(TPhaseClass::Excited);
-    Form3->RefractoryColor = PhaseColour(TPhaseClass::Refractory);
-    Form3->OutOfCycleColor = PhaseColour(TPhaseClass::OutOfCycle);
+    Form3->RestColor = PhaseColor(TPhaseClass::Rest);
+    Form3->ExcitedColor = PhaseColor(TPhaseClass::Excited);
+    Form3->RefractoryColor = PhaseColor(TPhaseClass::Refractory);
+    Form3->OutOfCycleColor = PhaseColor(TPhaseClass::OutOfCycle);
     Form3->PacemakerPeriod = ::PacemakerPeriod;
     Form3->PointPhase = 1;
     Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);

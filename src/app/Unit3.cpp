@@ -21,7 +21,7 @@ namespace {
 
 // Black where it stands out from the scheme's button face; on a face too
 // dark for that (below 3:1), the scheme's button text, or nobody sees it.
-QColor ArrowColour(const QPalette& palette)
+QColor ArrowColor(const QPalette& palette)
 {
     if (ContrastRatio(clBlack, palette.color(QPalette::Button).rgb()) >= 3.0)
         return QColor::fromRgb(clBlack);
@@ -72,15 +72,15 @@ private:
     void UpdateGlyph()
     {
         // In the colour group the button is in now.
-        const QColor colour = ArrowColour(palette());
-        if (colour == glyphColour_)
+        const QColor colour = ArrowColor(palette());
+        if (colour == glyphColor_)
             return;
-        glyphColour_ = colour;
+        glyphColor_ = colour;
         setIcon(ArrowGlyph(up_, colour));
     }
 
     const bool up_;
-    QColor glyphColour_;
+    QColor glyphColor_;
 };
 
 QToolButton* MakeArrow(QWidget* parent, const char* name, const QString& accessibleName, bool up)

@@ -6,7 +6,7 @@
 #include "AppTestSupport.h"
 
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "Medium.h"
 #include "MediumView.h"
 #include "PaintBox.h"
@@ -175,7 +175,7 @@ private slots:
 
     // The main window is one colour from its menu bar to its status bar, and
     // the dialogs are that colour too: the scheme's window colour.
-    void oneSurfaceColour_data()
+    void oneSurfaceColor_data()
     {
         QTest::addColumn<QPalette>("palette");
         QTest::newRow("light") << QApplication::style()->standardPalette();
@@ -183,7 +183,7 @@ private slots:
         QTest::newRow("darker") << SchemePalette(Darker);
     }
 
-    void oneSurfaceColour()
+    void oneSurfaceColor()
     {
         QFETCH(QPalette, palette);
         UnderPalette scheme(palette);
@@ -280,7 +280,7 @@ private slots:
     // A scheme whose inactive colours differ from its active ones: the view
     // is the colour of the window around it, active or not, and a dialog
     // open over it is in the active colours.
-    void activeAndInactiveColours()
+    void activeAndInactiveColors()
     {
         QPalette pal = QApplication::style()->standardPalette();
         const QRgb active = 0xFFEFEBE7;

@@ -3,7 +3,7 @@
 #include "Medium.h"
 #include "MediumView.h"
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "Help.h"
 #include "PaintBox.h"
 #include "StatusBar.h"

@@ -5,7 +5,7 @@
 #include "Medium.h"
 #include "MediumView.h"
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "PaintBox.h"
 #include "Unit1.h"
 
@@ -80,7 +80,7 @@ void MoveTo(int px, int py)
     QApplication::sendEvent(box, &move);
 }
 
-QRgb PointColour(int x, int y)
+QRgb PointColor(int x, int y)
 {
     if (Pacemakers[x][y] != 0)
         return qRgb(0, 0, 255);
@@ -112,7 +112,7 @@ struct Reference {
             for (int y = 0; y <= MaxY; ++y)
                 for (int px = x * cw; px < (x + 1) * cw && px < canvas.width(); ++px)
                     for (int py = y * ch; py < (y + 1) * ch && py < canvas.height(); ++py)
-                        Set(px, py, PointColour(x, y));
+                        Set(px, py, PointColor(x, y));
         if (!lines)
             return;
         const int right = (MaxX + 1) * cw;
@@ -182,7 +182,7 @@ QImage DeviceReference(qreal ratio, QSize device, bool lines)
             if (onLine && (px < right || py < bottom))
                 canvas.setPixel(px, py, qRgb(0, 0, 0));
             else if (inGrid)
-                canvas.setPixel(px, py, PointColour(px / cell, py / cell));
+                canvas.setPixel(px, py, PointColor(px / cell, py / cell));
         }
     return canvas;
 }

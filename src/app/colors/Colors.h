@@ -28,7 +28,7 @@ constexpr bool IsSchemeColor(TColor colour) { return (colour >> 24) == 0; }
 // The colour in which the view shows a point of each phase class; the help's
 // pictures use the same, and the main window hands them to the point dialog
 // for its phase sample.
-constexpr TColor PhaseClassColours[PhaseClassCount] = {
+constexpr TColor PhaseClassColors[PhaseClassCount] = {
     clLime,        // rest
     clRed,         // excited
     clYellow,      // refractory
@@ -38,22 +38,22 @@ constexpr TColor PhaseClassColours[PhaseClassCount] = {
 static_assert(int(TPhaseClass::Rest) == 0 && int(TPhaseClass::Excited) == 1 && int(TPhaseClass::Refractory) == 2 &&
               int(TPhaseClass::Pacemaker) == 3 && int(TPhaseClass::OutOfCycle) == PhaseClassCount - 1);
 
-constexpr TColor PhaseColour(TPhaseClass phaseClass) { return PhaseClassColours[int(phaseClass)]; }
+constexpr TColor PhaseColor(TPhaseClass phaseClass) { return PhaseClassColors[int(phaseClass)]; }
 
 // The colour of every phase (0..255) of an ordinary point and of a
 // pacemaker under the given times, worked out once for a whole picture
 // rather than once a point.
-struct TPhaseColourTable {
-    TColor Colour[2][256];  // [a pacemaker][phase]
-    TColor Of(std::uint8_t phase, std::uint8_t pacemakerPeriod) const { return Colour[pacemakerPeriod != 0][phase]; }
+struct TPhaseColorTable {
+    TColor Color[2][256];  // [a pacemaker][phase]
+    TColor Of(std::uint8_t phase, std::uint8_t pacemakerPeriod) const { return Color[pacemakerPeriod != 0][phase]; }
 };
 
-inline TPhaseColourTable PhaseColourTable(std::int32_t excitationTime, std::int32_t cycleLength)
+inline TPhaseColorTable PhaseColorTable(std::int32_t excitationTime, std::int32_t cycleLength)
 {
-    TPhaseColourTable table;
+    TPhaseColorTable table;
     for (int pacemaker = 0; pacemaker < 2; ++pacemaker)
         for (int phase = 0; phase < 256; ++phase)
-            table.Colour[pacemaker][phase] = PhaseColour(PhaseClass(phase, pacemaker, excitationTime, cycleLength));
+            table.Color[pacemaker][phase] = PhaseColor(PhaseClass(phase, pacemaker, excitationTime, cycleLength));
     return table;
 }
 
