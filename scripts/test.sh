@@ -6,21 +6,24 @@
 # UndefinedBehaviorSanitizer, and a bounded fuzzing run. Ends with one line
 # that says what ran; any failure stops it with a non-zero status.
 #
-#   bash scripts/test.sh [--no-bench] [--no-fuzz] [--full]
+#   bash scripts/test.sh [--no-bench] [--no-fuzz | --brief-fuzz] [--full]
 #
-# --no-bench and --no-fuzz leave out the benchmarks and the fuzzing (the run
-# in a second Debian release does, since they say nothing new there); --full
-# runs every part, whatever came before it.
+# --no-bench and --no-fuzz leave out the benchmarks and the fuzzing;
+# --brief-fuzz builds the fuzz target with the release's clang and fuzzes for
+# 10 s (FUZZ_SECONDS, when set, says otherwise), enough to show that it builds
+# and runs there (the run in a second Debian release does that); --full runs
+# every part, whatever came before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bench=1 fuzz=1
+bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60}
 for arg in "$@"; do
   case $arg in
     --no-bench) bench=0 ;;
     --no-fuzz) fuzz=0 ;;
-    --full) bench=1 fuzz=1 ;;
-    *) echo "usage: $0 [--no-bench] [--no-fuzz] [--full]" >&2; exit 2 ;;
+    --brief-fuzz) fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-10} ;;
+    --full) bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} ;;
+    *) echo "usage: $0 [--no-bench] [--no-fuzz | --brief-fuzz] [--full]" >&2; exit 2 ;;
   esac
 done
 
@@ -74,8 +77,8 @@ ran+=("sanitizer ctest ($(ctest_count build-asan) tests)")
 
 if ((fuzz)); then
   echo "== Fuzzing"
-  bash tests/fuzz/run.sh
-  ran+=("fuzzing")
+  FUZZ_SECONDS=$fuzz_seconds bash tests/fuzz/run.sh
+  ran+=("fuzzing (${fuzz_seconds} s)")
 fi
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")
