@@ -377,11 +377,10 @@ QPoint TPaintBox::PointerPosition(const QPointF& position) const
     // The device pixel under the pointer, counted from the box's first one
     // as painted, and the cell drawn there. The position handed on lies in
     // that cell, so whoever divides it by the cell size finds the same cell.
-    // Only the first device pixel of a cell is handed on as its first
-    // logical pixel: left of or above the box, where the division cuts
-    // toward zero, every other pixel of the cell just outside then counts as
-    // the first column or row, as every pixel but the last whole cell's
-    // first does at a ratio of 1.
+    // A cell's first device pixel is handed on as its first logical pixel,
+    // every other one as a later pixel: left of or above the box, where the
+    // quotient is cut toward zero, the cell just outside then counts as the
+    // first column or row but for its first pixel, as at a ratio of 1.
     const TDeviceGrid g = DeviceGrid(ratio);
     const QPointF corner = mapTo(window(), QPoint(0, 0));
     const auto map = [ratio](qreal p, qreal corner, int cell, int deviceCell) {
