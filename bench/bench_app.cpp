@@ -6,7 +6,7 @@
 #include "Medium.h"
 #include "MediumView.h"
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "PaintBox.h"
 #include "Startup.h"
 #include "Unit1.h"

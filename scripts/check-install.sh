@@ -154,6 +154,36 @@ PY
 )
 [ -z "$unhardened" ] || fail "the program is not compiled hardened (an optimised build?):
 $unhardened"
+# And whatever the environment asks of dpkg-buildflags (DEB_BUILD_MAINT_OPTIONS
+# can lower it, and the build with it), a fixed minimum: PIE, full RELRO,
+# immediate binding, -fstack-protector-strong, _FORTIFY_SOURCE of 2 or more,
+# and -fcf-protection where the release's own flags, read with a clean
+# environment, carry it.
+program=$build/src/app/installed/wiener-rosenblueth
+readelf -h "$program" | grep -q 'Type:[[:space:]]*DYN' \
+  && readelf -d "$program" | grep -q 'FLAGS_1.*PIE' || fail "the program is not a PIE"
+readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
+readelf -d "$program" | grep -E -q '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' \
+  || fail "the program is not linked for immediate binding"
+cf=$(env -i PATH="$PATH" dpkg-buildflags --get CXXFLAGS | tr ' ' '\n' | grep -- '^-fcf-protection' || true)
+below=$(python3 - "$build/compile_commands.json" "$PWD/src" "$cf" <<'PY'
+import json, re, sys
+sources = [e for e in json.load(open(sys.argv[1])) if e["file"].startswith(sys.argv[2] + "/")]
+if not sources:
+    print("no compile command for a file in", sys.argv[2])
+for entry in sources:
+    flags = entry["command"].split()
+    missing = [f for f in ("-fstack-protector-strong", sys.argv[3]) if f and f not in flags]
+    # The last definition is the one that holds.
+    fortify = [int(m.group(1)) for f in flags if (m := re.fullmatch(r"-D_FORTIFY_SOURCE=(\d+)", f))]
+    if not fortify or fortify[-1] < 2:
+        missing.append("-D_FORTIFY_SOURCE=2 or more")
+    if missing:
+        print(entry["file"], "lacks", " ".join(missing))
+PY
+)
+[ -z "$below" ] || fail "the program is compiled below the hardening minimum:
+$below"
 # Errors and warnings fail the check. (The note about running as root is not
 # part of lintian's report.)
 lint_rc=0

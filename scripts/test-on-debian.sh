@@ -4,8 +4,9 @@
 # machine's own apt uses, as a new user would meet it: nothing installed but
 # what `debootstrap --variant=minbase` gives plus git, a fresh clone of this
 # repository's committed HEAD, then `bash scripts/test.sh` in it (by default
-# without the benchmarks, the fuzzing and the Windows part, which the
-# machine's own run does).
+# without the benchmarks and the Windows part, and with a brief fuzzing run
+# only, enough to show that the release's clang builds and runs the fuzz
+# target; the machine's own run does the rest).
 # Needs root. The system, its mounts and every process in it are gone when
 # the script ends, failure or interrupt included.
 #
@@ -22,7 +23,7 @@ release=${1:-trixie}
 shift $(($# > 0 ? 1 : 0))
 [ "${1:-}" = "--" ] && shift
 test_options=("$@")
-((${#test_options[@]})) || test_options=(--no-bench --no-fuzz --no-windows)
+((${#test_options[@]})) || test_options=(--no-bench --brief-fuzz --no-windows)
 
 if [ "$(id -u)" -ne 0 ]; then
   echo "test-on-debian: needs root (debootstrap, chroot, mounts)" >&2

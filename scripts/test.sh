@@ -6,7 +6,7 @@
 # UndefinedBehaviorSanitizer, and a bounded fuzzing run. Ends with one line
 # that says what ran; any failure stops it with a non-zero status.
 #
-#   bash scripts/test.sh [--no-bench] [--no-fuzz] [--no-windows] [--full]
+#   bash scripts/test.sh [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--full]
 #
 # Last, the Windows program: cross-built on this machine from Debian's own
 # sources, packed as an installer and a portable ZIP, and tested under Wine
@@ -14,20 +14,23 @@
 # built once into a cache, in the background while the Linux parts run.
 #
 # --no-bench, --no-fuzz and --no-windows leave out the benchmarks, the
-# fuzzing and the Windows part (the run in a second Debian release does,
-# since they say nothing new there); --full runs every part, whatever came
-# before it.
+# fuzzing and the Windows part; --brief-fuzz builds the fuzz target with the
+# release's clang and fuzzes for 10 s (FUZZ_SECONDS, when set, says
+# otherwise), enough to show that it builds and runs there (the run in a
+# second Debian release does that, and leaves out the rest, since it would
+# say nothing new there); --full runs every part, whatever came before it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bench=1 fuzz=1 windows=1
+bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1
 for arg in "$@"; do
   case $arg in
     --no-bench) bench=0 ;;
     --no-fuzz) fuzz=0 ;;
+    --brief-fuzz) fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-10} ;;
     --no-windows) windows=0 ;;
-    --full) bench=1 fuzz=1 windows=1 ;;
-    *) echo "usage: $0 [--no-bench] [--no-fuzz] [--no-windows] [--full]" >&2; exit 2 ;;
+    --full) bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1 ;;
+    *) echo "usage: $0 [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--full]" >&2; exit 2 ;;
   esac
 done
 
@@ -96,8 +99,8 @@ ran+=("sanitizer ctest ($(ctest_count build-asan) tests)")
 
 if ((fuzz)); then
   echo "== Fuzzing"
-  bash tests/fuzz/run.sh
-  ran+=("fuzzing")
+  FUZZ_SECONDS=$fuzz_seconds bash tests/fuzz/run.sh
+  ran+=("fuzzing (${fuzz_seconds} s)")
 fi
 
 if ((windows)); then

@@ -3,7 +3,7 @@
 // default medium curls into a spiral. Run at build time:
 //     helppics <folder>
 // writes spiral<step>.png there for each step shown.
-#include "Colours.h"
+#include "Colors.h"
 #include "Medium.h"
 
 #include <QDir>
@@ -24,7 +24,7 @@ constexpr int Steps[] = {0, 8, 16, 30};
 QImage Picture()
 {
     QImage image((MaxX + 1) * CellSize, (MaxY + 1) * CellSize, QImage::Format_RGB32);
-    const TPhaseColourTable colours = PhaseColourTable(ExcitationTime, CycleLength());
+    const TPhaseColorTable colours = PhaseColorTable(ExcitationTime, CycleLength());
     for (int x = 0; x <= MaxX; ++x)
         for (int y = 0; y <= MaxY; ++y) {
             const TColor colour = colours.Of(Grid[x][y].Phase, Pacemakers[x][y]);

@@ -9,11 +9,12 @@
 #include <QWidget>
 
 #include <exception>
+#include <optional>
 
 namespace {
 
 QString title;
-QList<TDesignedCaption> designedCaptions;
+std::optional<QFont> programFont;
 
 void ShowBox(QMessageBox::Icon icon, const QString& text)
 {
@@ -46,9 +47,7 @@ void ProcessMessages()
 
 }  // namespace Application
 
-void SetDesignedCaptions(const QList<TDesignedCaption>& captions) { designedCaptions = captions; }
-
-QFont ProgramFont()
+void FitProgramFont(const QList<TDesignedCaption>& captions)
 {
     // Sizes are in pixels, as the layouts are: a screen that reports another
     // density must not make the texts outgrow their controls.
@@ -59,25 +58,30 @@ QFont ProgramFont()
     // designed.
     auto fits = [&](const QFont& f) {
         const QFontMetrics metrics(f);
-        for (const TDesignedCaption& d : designedCaptions)
+        for (const TDesignedCaption& d : captions)
             if (metrics.horizontalAdvance(d.Text) > d.Width)
                 return false;
         return true;
     };
-    if (fits(font))
-        return font;
-    for (int stretch = 99; stretch > QFont::ExtraCondensed; --stretch) {
+    for (int stretch = 99; !fits(font) && stretch > QFont::ExtraCondensed; --stretch)
         font.setStretch(stretch);
-        if (fits(font))
-            break;
-    }
-    return font;
+    programFont = font;
+}
+
+QFont ProgramFont()
+{
+    if (!programFont)
+        qFatal("ProgramFont: asked for before FitProgramFont");
+    return *programFont;
 }
 
 // Not the palette's button colour: light schemes make it the same as the
 // window colour, but dark ones often do not, and the view would then stand
 // apart from the menu bar and tool bar around it.
-TColor clBtnFace() { return QApplication::palette().color(QPalette::Window).rgb(); }
+TColor ShownColor(TColor colour, const QWidget* on)
+{
+    return IsSchemeColor(colour) ? on->palette().color(QPalette::Window).rgb() : colour;
+}
 
 void ShowMessage(const QString& text) { ShowBox(QMessageBox::NoIcon, text); }
 

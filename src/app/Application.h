@@ -4,7 +4,7 @@
 // a window that opens.
 #pragma once
 
-#include "Colours.h"
+#include "Colors.h"
 
 #include <QFont>
 #include <QList>
@@ -30,17 +30,21 @@ struct TDesignedCaption {
     QString Text;
     int Width;
 };
-// The captions that tell how wide the layouts' face sets a text, handed down
-// at start-up by the window that lays them out.
-void SetDesignedCaptions(const QList<TDesignedCaption>& captions);
+// Fits the program's font once, at start-up before any window is made, to
+// the captions that tell how wide the layouts' face sets a text, handed
+// down by the window that lays them out.
+void FitProgramFont(const QList<TDesignedCaption>& captions);
 // The one font of every window, menu, dialog and message box: "MS Sans
 // Serif" 11 pixels high (8 points at 96 pixels per inch), or the face that
 // stands in for it, condensed where that face sets the designed captions
-// wider than their widths.
+// wider than their widths. Asked for before it is fitted, the program ends:
+// a window would silently get an unfitted font.
 QFont ProgramFont();
-// The system's button-face colour, the surface colour of every window and
-// dialog: the desktop's colour for window surfaces.
-TColor clBtnFace();
+// A colour as painted on a widget now: clBtnFace is the window colour of
+// the widget's palette, in the colour group of the widget's state (active,
+// inactive, disabled), as Qt paints the window around it; any other colour
+// is itself.
+TColor ShownColor(TColor colour, const QWidget* on);
 
 // Modal box with one text, an OK button and the application title as caption.
 void ShowMessage(const QString& text);

@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPalette>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -18,9 +17,9 @@ TDialogBase::TDialogBase(QWidget* parent, const QString& caption, QPoint positio
 {
     setWindowTitle(caption);
     setFont(ProgramFont());
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor::fromRgb(clBtnFace()));
-    setPalette(pal);
+    // The colour clBtnFace: the window colour of the application's palette,
+    // which the dialog has as long as it sets no palette of its own, and so
+    // follows the scheme and the colour group it is in.
     setAutoFillBackground(true);
     resize(outerSize - QSize(FrameWidth, FrameHeight));
     // An explicit position also keeps Qt from centring the dialog over its parent.
@@ -68,16 +67,6 @@ QCheckBox* TDialogBase::AddCheckBox(const char* name, const QString& caption, QR
     return box;
 }
 
-bool TDialogBase::Check(const void* copy, bool passes, const QString& message)
-{
-    rejected_.removeOne(copy);
-    if (!passes) {
-        rejected_.append(copy);
-        ShowMessage(message);
-    }
-    return passes;
-}
-
 void TDialogBase::SetTabOrder(std::initializer_list<QWidget*> order)
 {
     tabOrder_ = order;
@@ -95,7 +84,6 @@ void TDialogBase::showEvent(QShowEvent* event)
     if (event->spontaneous())
         return;
     KeepOnScreen(this);
-    rejected_.clear();
     if (OnShow)
         OnShow();
     // After OnShow, which may enable or disable controls.

@@ -2,16 +2,16 @@
 #include "MediumView.h"
 
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "Medium.h"
 #include "PaintBox.h"
 #include "StatusBar.h"
 
-#include <QMetaObject>
+#include <QPointer>
+#include <QTimer>
 
 #include <algorithm>
 
-bool ParamsSet;
 bool ViewFitted;
 std::uint8_t CellWidth;
 std::uint8_t CellHeight;
@@ -20,29 +20,30 @@ std::int32_t CursorY;
 
 namespace {
 
-TPaintBox* PaintBox1 = nullptr;
-TStatusBar* StatusBar1 = nullptr;
+QPointer<TPaintBox> PaintBox1;
+QPointer<TStatusBar> StatusBar1;
 
-// A fitting message is open; a redraw that comes meanwhile waits for it.
+// A fitting message is open: a redraw meanwhile would fit again under it,
+// and is left to the one that follows the message.
 bool FitMessageOpen = false;
-bool RedrawAfterFit = false;
+// That one, which catches whatever changed while the message was open. A
+// child of the paint box, so it goes with it.
+QPointer<QTimer> RedrawAfterFit;
 
 }  // namespace
-
-void ResetViewState()
-{
-    ParamsSet = false;
-    ViewFitted = false;
-    CellWidth = CellHeight = 0;
-    CursorX = CursorY = 0;
-    FitMessageOpen = false;
-    RedrawAfterFit = false;
-}
 
 void AttachView(TPaintBox* paintBox, TStatusBar* statusBar)
 {
     PaintBox1 = paintBox;
     StatusBar1 = statusBar;
+    ViewFitted = false;
+    CellWidth = CellHeight = 0;
+    CursorX = CursorY = 0;
+    FitMessageOpen = false;
+    RedrawAfterFit = new QTimer(paintBox);
+    RedrawAfterFit->setSingleShot(true);
+    RedrawAfterFit->setInterval(0);
+    QObject::connect(RedrawAfterFit, &QTimer::timeout, paintBox, [] { Dispatch(RedrawAll); });
 }
 
 namespace {
@@ -65,6 +66,8 @@ void FitCells()
             FitMessageOpen = true;
             ShowMessage(message);
             FitMessageOpen = false;
+            if (RedrawAfterFit)
+                RedrawAfterFit->start();
             maxIndex = extent / 3 - 1;
             cell = extent / (std::int64_t{maxIndex} + 1);
         }
@@ -84,7 +87,7 @@ void FitCells()
 
 void DrawMedium(bool gridLines)
 {
-    if (!ViewFitted)
+    if (!ViewFitted || !PaintBox1)
         return;
     TPaintBox* box = PaintBox1;
     const int cw = CellWidth;
@@ -92,7 +95,7 @@ void DrawMedium(bool gridLines)
     const int lastX = LastX();
     const int lastY = LastY();
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
-        const TPhaseColourTable colours = PhaseColourTable(ExcitationTime, CycleLength());
+        const TPhaseColorTable colours = PhaseColorTable(ExcitationTime, CycleLength());
         // One pixel per cell; the box scales them when it shows them. The
         // grid is read along its columns, as the cells lie in memory.
         QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
@@ -114,28 +117,22 @@ void DrawMedium(bool gridLines)
 
 void RedrawAll()
 {
-    if (FitMessageOpen) {
-        // The fitting in progress draws when its message closes; one more
-        // redraw then catches whatever changed meanwhile.
-        RedrawAfterFit = true;
+    if (FitMessageOpen || !PaintBox1)
         return;
-    }
     TPaintBox* box = PaintBox1;
-    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace());
+    box->FillRect(0, 0, box->Width(), box->Height(), clBtnFace);
     FitCells();
     if (ViewFitted && box->Width() >= 3 && box->Height() >= 3)
         DrawMedium(true);
     else
         box->ShowNow();
-    if (RedrawAfterFit) {
-        RedrawAfterFit = false;
-        QMetaObject::invokeMethod(box, [] { Dispatch(RedrawAll); }, Qt::QueuedConnection);
-    }
 }
 
 void ShowStatus()
 {
     TStatusBar* bar = StatusBar1;
+    if (!bar)
+        return;
     bar->SetPanelText(0, QStringLiteral("time=%1").arg(StepCount));
     bar->SetPanelText(1, QStringLiteral("%1 : %2").arg(CursorX, 3).arg(CursorY, 3));
     int period = 0;

@@ -9,11 +9,13 @@ class TPaintBox;
 class TStatusBar;
 
 // Where the view draws and reports; the main window hands them in when it
-// creates them.
+// creates them, and they go with it: until another main window attaches
+// its own, the view draws and reports nothing. Attaching starts the view's
+// state below as at start-up.
 void AttachView(TPaintBox* paintBox, TStatusBar* statusBar);
 
-// Set by the main window once the medium dialog has first been closed:
-// until then there is nothing to fit.
+// The main window's (it sets it once the medium dialog has first been
+// closed); the view only reads it: until then there is nothing to fit.
 extern bool ParamsSet;
 // Set by the first fitting, for good.
 extern bool ViewFitted;
@@ -26,6 +28,3 @@ extern std::int32_t CursorY;
 void DrawMedium(bool gridLines);
 void RedrawAll();
 void ShowStatus();
-
-// Puts the view's state back as it is when the process starts.
-void ResetViewState();

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstring>
 
-TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), background_(clBtnFace())
+TPaintBox::TPaintBox(QWidget* parent) : QWidget(parent), background_(clBtnFace)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -23,7 +23,7 @@ QImage& TPaintBox::Surface()
 {
     Flatten();
     if (surface_.isNull() || surface_.size() != size_) {
-        surface_ = QImage(size_, QImage::Format_RGB32);
+        surface_ = QImage(size_, QImage::Format_ARGB32);
         surface_.fill(background_);
     }
     // The caller may draw on it.
@@ -209,6 +209,10 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base, const
     const bool drawn = grid_.drawn;
     const bool lines = grid_.lines;
     const bool edgeLines = grid_.edgeLines;
+    // The scheme's surface as it is now, where the picture has clBtnFace.
+    const QRgb face = ShownColor(clBtnFace, this);
+    const QRgb background = ShownColor(background_, this);
+    const auto shown = [face](QRgb pixel) { return IsSchemeColor(pixel) ? face : pixel; };
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* d = reinterpret_cast<QRgb*>(bits + (y + offset.y()) * stride) + offset.x();
         // Pixels x0..gridRight-1 of the row come from the grid, the rest from below it.
@@ -216,10 +220,10 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base, const
         const int gridRight = inGrid ? std::max(x0, std::min(x1, shownWidth)) : x0;
         if (base && gridRight < x1) {
             if (surface_.isNull()) {
-                std::fill(d + gridRight, d + x1, background_);
+                std::fill(d + gridRight, d + x1, background);
             } else if (g.ratio == 1.0) {
-                std::memcpy(d + gridRight, reinterpret_cast<const QRgb*>(surface_.constScanLine(y)) + gridRight,
-                            sizeof(QRgb) * std::size_t(x1 - gridRight));
+                const QRgb* source = reinterpret_cast<const QRgb*>(surface_.constScanLine(y));
+                std::transform(source + gridRight, source + x1, d + gridRight, shown);
             } else {
                 // What was drawn besides the grid, at the nearest pixel.
                 const auto from = [&](int device, int extent) {
@@ -227,7 +231,7 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base, const
                 };
                 const QRgb* source = reinterpret_cast<const QRgb*>(surface_.constScanLine(from(y, size_.height())));
                 for (int x = gridRight; x < x1; ++x)
-                    d[x] = source[from(x, size_.width())];
+                    d[x] = shown(source[from(x, size_.width())]);
             }
         }
         if (!drawn)
@@ -256,7 +260,7 @@ void TPaintBox::Flatten()
     if (!grid_.drawn)
         return;
     if (surface_.isNull() || surface_.size() != size_) {
-        surface_ = QImage(size_, QImage::Format_RGB32);
+        surface_ = QImage(size_, QImage::Format_ARGB32);
         surface_.fill(background_);
     }
     Compose(surface_, QPoint(0, 0), QRect(QPoint(0, 0), size_), false, DeviceGrid(1.0));
@@ -329,21 +333,40 @@ void TPaintBox::paintEvent(QPaintEvent* e)
 void TPaintBox::resizeEvent(QResizeEvent*)
 {
     if (size_ != size()) {
-        const bool plain = surface_.isNull() && !grid_.drawn && background_ == clBtnFace();
+        const bool plain = surface_.isNull() && !grid_.drawn && background_ == clBtnFace;
         if (plain) {
             size_ = size();
         } else {
             // What fits stays where it was; the rest is background.
             const QImage old = Surface();
             size_ = size();
-            surface_ = QImage(size_, QImage::Format_RGB32);
-            surface_.fill(clBtnFace());
-            QPainter(&surface_).drawImage(0, 0, old);
+            surface_ = QImage(size_, QImage::Format_ARGB32);
+            surface_.fill(clBtnFace);
+            const int width = std::min(old.width(), size_.width());
+            for (int y = 0; y < std::min(old.height(), size_.height()); ++y)
+                std::memcpy(surface_.scanLine(y), old.constScanLine(y), sizeof(QRgb) * std::size_t(width));
         }
         wholeBoxChanged_ = true;
     }
     if (OnResize)
         OnResize();
+}
+
+bool TPaintBox::event(QEvent* e)
+{
+    // The scheme's surface is looked up as the box is painted: a new scheme,
+    // palette or style shows at once.
+    switch (e->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::ApplicationPaletteChange:
+    case QEvent::StyleChange:
+    case QEvent::ThemeChange:
+        update();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
 }
 
 QPoint TPaintBox::PointerPosition(const QPointF& position) const
@@ -354,12 +377,17 @@ QPoint TPaintBox::PointerPosition(const QPointF& position) const
     // The device pixel under the pointer, counted from the box's first one
     // as painted, and the cell drawn there. The position handed on lies in
     // that cell, so whoever divides it by the cell size finds the same cell.
+    // A cell's first device pixel is handed on as its first logical pixel,
+    // every other one as a later pixel: left of or above the box, where the
+    // quotient is cut toward zero, the cell just outside then counts as the
+    // first column or row but for its first pixel, as at a ratio of 1.
     const TDeviceGrid g = DeviceGrid(ratio);
     const QPointF corner = mapTo(window(), QPoint(0, 0));
     const auto map = [ratio](qreal p, qreal corner, int cell, int deviceCell) {
         const int device = int(std::floor((p + corner) * ratio + 1e-6)) - qRound(corner * ratio);
         const int index = device >= 0 ? device / deviceCell : -1 - (-1 - device) / deviceCell;
-        return index * cell + (device - index * deviceCell) * cell / deviceCell;
+        const int within = device - index * deviceCell;
+        return index * cell + (within == 0 ? 0 : std::max(1, within * cell / deviceCell));
     };
     return QPoint(map(position.x(), corner.x(), grid_.cellWidth, g.cellWidth),
                   map(position.y(), corner.y(), grid_.cellHeight, g.cellHeight));

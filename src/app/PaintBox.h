@@ -1,7 +1,7 @@
 // The drawing surface of the view and of the point dialog's phase sample.
 #pragma once
 
-#include "Colours.h"
+#include "Colors.h"
 
 #include <QImage>
 #include <QWidget>
@@ -24,7 +24,8 @@ public:
     // The whole picture as one image the size of the box, to read or draw on.
     QImage& Surface();
 
-    // Fills left..right-1 × top..bottom-1, cut to the surface.
+    // Fills left..right-1 × top..bottom-1, cut to the surface; clBtnFace
+    // leaves the box the colour of the window around it, whatever the scheme.
     void FillRect(int left, int top, int right, int bottom, TColor colour);
     // Black one-pixel lines; the end point is not drawn.
     void VLine(int x, int top, int bottom);
@@ -47,6 +48,7 @@ public:
     std::function<void()> OnResize;
 
 protected:
+    bool event(QEvent*) override;
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
     void mousePressEvent(QMouseEvent*) override;
@@ -76,7 +78,10 @@ private:
 
     QSize size_;
     TColor background_;
-    QImage surface_;  // null while the box is plain background_
+    // Null while the box is plain background_. Its pixels of clBtnFace (and
+    // background_ when that is clBtnFace) are shown in the scheme's surface
+    // colour of the moment, in the colour group the box is in.
+    QImage surface_;
     struct {
         QImage cells;  // one pixel per cell
         int cellWidth = 0, cellHeight = 0, columns = 0, rows = 0;

@@ -24,7 +24,7 @@ void CreateApplicationWindows()
     Application::SetTitle(QStringLiteral("Модель Винера-Розенблюта"));
     // A relative help path is the program's own folder's.
     Application::SetHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TIB_HELP_FILE)));
-    SetDesignedCaptions(TForm2::DesignedCaptions());
+    FitProgramFont(TForm2::DesignedCaptions());
     Form1 = new TForm1;
     Form2 = new TForm2(Form1);
     Form3 = new TForm3(Form1);

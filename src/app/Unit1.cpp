@@ -4,7 +4,7 @@
 
 #include "Accessibility.h"
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "Help.h"
 #include "Medium.h"
 #include "MediumView.h"
@@ -21,6 +21,7 @@
 #include <QFrame>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -29,6 +30,7 @@
 
 TForm1* Form1 = nullptr;
 
+bool ParamsSet;
 bool PointSet;
 bool StopRequested;
 std::uint8_t ClickMode;
@@ -44,24 +46,23 @@ bool Quitting = false;
 constexpr int MaxRunDepth = 16;
 int RunDepth = 0;
 
-// A whole redraw is posted and has not run yet.
-bool RedrawPending = false;
-
 }  // namespace
-
-void ResetMainWindowState()
-{
-    PointSet = false;
-    StopRequested = false;
-    ClickMode = ClickRedrawOnly;
-    Quitting = false;
-    RunDepth = 0;
-    RedrawPending = false;
-}
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName("Form1");
+    // The runs' and the pointer's state starts with the window (the flags
+    // with FormCreate, the view's as the view is attached).
+    StopRequested = false;
+    ClickMode = ClickRedrawOnly;
+    Quitting = false;
+    RunDepth = 0;
+    // Whole redraws asked for meanwhile run once, after the events that
+    // asked for them.
+    RedrawTimer = new QTimer(this);
+    RedrawTimer->setSingleShot(true);
+    RedrawTimer->setInterval(0);
+    connect(RedrawTimer, &QTimer::timeout, this, [this] { Dispatch([this] { N13Click(); }); });
     // The main window's caption is the application title, set at start-up.
     setWindowTitle(Application::Title());
     setAccessibleName(Application::Title());
@@ -192,8 +193,8 @@ void TForm1::BuildToolBar()
 
 void TForm1::FormCreate()
 {
+    // ViewFitted, the third flag, starts false with the view, attached above.
     ParamsSet = false;
-    ViewFitted = false;
     PointSet = false;
     SetDefaultParameters();
 }
@@ -243,19 +244,7 @@ bool TForm1::event(QEvent* e)
     return QMainWindow::event(e);
 }
 
-void TForm1::ScheduleRedrawAll()
-{
-    if (RedrawPending)
-        return;
-    RedrawPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            RedrawPending = false;
-            Dispatch([this] { N13Click(); });
-        },
-        Qt::QueuedConnection);
-}
+void TForm1::ScheduleRedrawAll() { RedrawTimer->start(); }
 
 void TForm1::closeEvent(QCloseEvent* e)
 {
@@ -338,14 +327,14 @@ void TForm1::N5Click()
     // Closed by "Подтвердить" nothing is refused. Closed by the close box
     // after a failed confirmation, a refused number (a size of 0 or above
     // the grids, say) stays out of the medium and the parameter keeps its value.
-    ::MaxX = Form2->Taken(Form2->MaxX, ::MaxX);
-    ::MaxY = Form2->Taken(Form2->MaxY, ::MaxY);
-    ::ModelTime = Form2->Taken(Form2->ModelTime, ::ModelTime);
+    ::MaxX = Form2->Taken(&TForm2::MaxX, ::MaxX);
+    ::MaxY = Form2->Taken(&TForm2::MaxY, ::MaxY);
+    ::ModelTime = Form2->Taken(&TForm2::ModelTime, ::ModelTime);
     ::UnlimitedTime = Form2->UnlimitedTime;
-    ::ExcitationTime = Form2->Taken(Form2->ExcitationTime, ::ExcitationTime);
-    ::RefractoryTime = Form2->Taken(Form2->RefractoryTime, ::RefractoryTime);
-    ::Threshold = Form2->Taken(Form2->Threshold, ::Threshold);
-    ::ActivatorDecay = Form2->Taken(Form2->ActivatorDecay, ::ActivatorDecay);
+    ::ExcitationTime = Form2->Taken(&TForm2::ExcitationTime, ::ExcitationTime);
+    ::RefractoryTime = Form2->Taken(&TForm2::RefractoryTime, ::RefractoryTime);
+    ::Threshold = Form2->Taken(&TForm2::Threshold, ::Threshold);
+    ::ActivatorDecay = Form2->Taken(&TForm2::ActivatorDecay, ::ActivatorDecay);
 
     if (!ParamsSet) {
         ClearMedium();
@@ -367,10 +356,10 @@ void TForm1::N9Click()
         return;
     // The view's colours of the three classes; a phase typed beyond the
     // cycle shows as the view shows such a point.
-    Form3->RestColor = PhaseColour(TPhaseClass::Rest);
-    Form3->ExcitedColor = PhaseColour(TPhaseClass::Excited);
-    Form3->RefractoryColor = PhaseColour(TPhaseClass::Refractory);
-    Form3->OutOfCycleColor = PhaseColour(TPhaseClass::OutOfCycle);
+    Form3->RestColor = PhaseColor(TPhaseClass::Rest);
+    Form3->ExcitedColor = PhaseColor(TPhaseClass::Excited);
+    Form3->RefractoryColor = PhaseColor(TPhaseClass::Refractory);
+    Form3->OutOfCycleColor = PhaseColor(TPhaseClass::OutOfCycle);
     Form3->PacemakerPeriod = ::PacemakerPeriod;
     Form3->PointPhase = 1;
     Form3->RefractoryTime = static_cast<std::uint8_t>(::RefractoryTime);
@@ -400,7 +389,8 @@ void TForm1::N14Click()
 
     // Closing the window does not cancel the half-wave. A number refused
     // by the last "Ok" would lie outside the medium; its preset is used.
-    PlaceHalfWave(Form4->Taken(Form4->HalfWavePos, presetPos), Form4->Taken(Form4->HalfWaveHeight, presetHeight));
+    PlaceHalfWave(Form4->Taken(&TForm4::HalfWavePos, presetPos),
+                  Form4->Taken(&TForm4::HalfWaveHeight, presetHeight));
     DrawMedium(true);
 }
 
@@ -420,6 +410,7 @@ void TForm1::N10Click() { Help("hc_O_programme"); }
 
 // -------------------------------------------------------------------- runs
 
+// For the tests only, which declare it themselves.
 int RunNestingDepth() { return RunDepth; }
 
 namespace {

@@ -12,6 +12,7 @@ class QFrame;
 class QMenu;
 class QMenuBar;
 class QPushButton;
+class QTimer;
 class TPaintBox;
 class TStatusBar;
 
@@ -82,10 +83,13 @@ private:
     // The commands' states as the window opens.
     void SetStartCommands();
     void ScheduleRedrawAll();
+
+    QTimer* RedrawTimer;
 };
 
 extern TForm1* Form1;
 
+// The flags and modes below start afresh with each main window made.
 // Set once the point dialog has been used: clicks then edit the medium.
 extern bool PointSet;
 // Ends the run loop.
@@ -96,11 +100,5 @@ constexpr std::uint8_t ClickRedrawOnly = 0;
 constexpr std::uint8_t ClickPlacesPacemaker = 1;
 constexpr std::uint8_t ClickMarksPoint = 2;
 
-// Puts the main window's state above back as it is when the process starts
-// (the view's and the medium's have their own).
-void ResetMainWindowState();
-
 // The commands' state after "Очистить" (and every clearing).
 void DisableRunCommands();
-// How many run loops are running, one inside the other.
-int RunNestingDepth();

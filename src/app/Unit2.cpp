@@ -127,6 +127,7 @@ TForm2::TForm2(QWidget* parent)
 
 void TForm2::FormShow()
 {
+    ClearRefusals();
     Edit1->setText(QString::number(MaxX));
     Edit2->setText(QString::number(MaxY));
     Edit3->setText(QString::number(ModelTime));
@@ -150,29 +151,29 @@ void TForm2::Button1Click()
 {
     // Each field keeps the number read, even from a failing text; the first
     // failure ends the confirmation and leaves the later fields as they were.
-    auto integerField = [this](QLineEdit* edit, std::int32_t& value, auto passes, const char* message) {
+    auto integerField = [this](QLineEdit* edit, std::int32_t TForm2::*copy, auto passes, const char* message) {
         const TIntegerEntry entry = IntegerEntry(edit->text().toStdString());
-        value = entry.Value;
-        return Check(&value, entry.Ok && passes(entry.Value), QString::fromUtf8(message));
+        this->*copy = entry.Value;
+        return Check(copy, entry.Ok && passes(entry.Value), QString::fromUtf8(message));
     };
     // A real field is read as it stands, edited or not: what it shows, three
     // decimals, is what is used.
-    auto realField = [this](QLineEdit* edit, double& value, const char* message) {
+    auto realField = [this](QLineEdit* edit, double TForm2::*copy, const char* message) {
         const TRealEntry entry = RealEntry(edit->text().toStdString());
-        value = entry.Value;
-        return Check(&value, entry.Ok, QString::fromUtf8(message));
+        this->*copy = entry.Value;
+        return Check(copy, entry.Ok, QString::fromUtf8(message));
     };
     // Sizes are largest indices; the grids hold no more than LargestIndex.
     auto gridSize = [](std::int32_t v) { return v >= 1 && v <= LargestIndex; };
     auto positive = [](std::int32_t v) { return v >= 1; };
     auto any = [](std::int32_t) { return true; };
 
-    if (integerField(Edit1, MaxX, gridSize, "неверен размер по x")
-        && integerField(Edit2, MaxY, gridSize, "неверен размер по y")
-        && integerField(Edit3, ModelTime, positive, "неверное время моделирования")
-        && integerField(Edit4, ExcitationTime, any, "неверно задано время возбуждения")
-        && integerField(Edit5, RefractoryTime, any, "неверно задано время рефрактерности")
-        && realField(Edit6, Threshold, "неверно задан порог возбуждения")
-        && realField(Edit7, ActivatorDecay, "неверно задан параметр распада активатора"))
+    if (integerField(Edit1, &TForm2::MaxX, gridSize, "неверен размер по x")
+        && integerField(Edit2, &TForm2::MaxY, gridSize, "неверен размер по y")
+        && integerField(Edit3, &TForm2::ModelTime, positive, "неверное время моделирования")
+        && integerField(Edit4, &TForm2::ExcitationTime, any, "неверно задано время возбуждения")
+        && integerField(Edit5, &TForm2::RefractoryTime, any, "неверно задано время рефрактерности")
+        && realField(Edit6, &TForm2::Threshold, "неверно задан порог возбуждения")
+        && realField(Edit7, &TForm2::ActivatorDecay, "неверно задан параметр распада активатора"))
         accept();
 }

@@ -13,7 +13,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm2 : public TDialogBase {
+class TForm2 : public TDialogBase, public TRefusals<TForm2> {
     Q_OBJECT
 public:
     explicit TForm2(QWidget* parent = nullptr);

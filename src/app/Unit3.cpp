@@ -21,7 +21,7 @@ namespace {
 
 // Black where it stands out from the scheme's button face; on a face too
 // dark for that (below 3:1), the scheme's button text, or nobody sees it.
-QColor ArrowColour(const QPalette& palette)
+QColor ArrowColor(const QPalette& palette)
 {
     if (ContrastRatio(clBlack, palette.color(QPalette::Button).rgb()) >= 3.0)
         return QColor::fromRgb(clBlack);
@@ -42,12 +42,52 @@ QIcon ArrowGlyph(bool up, const QColor& colour)
     return QIcon(glyph);
 }
 
+// An arrow button whose glyph is drawn anew whenever the face it stands on
+// may have changed: another scheme, palette or style, or the window turning
+// active or inactive in a scheme whose colour groups differ.
+class TArrowButton : public QToolButton {
+public:
+    TArrowButton(QWidget* parent, bool up) : QToolButton(parent), up_(up) { UpdateGlyph(); }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::PaletteChange:
+        case QEvent::ApplicationPaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::ThemeChange:
+        case QEvent::WindowActivate:
+        case QEvent::WindowDeactivate:
+        case QEvent::EnabledChange:
+            UpdateGlyph();
+            break;
+        default:
+            break;
+        }
+        return QToolButton::event(e);
+    }
+
+private:
+    void UpdateGlyph()
+    {
+        // In the colour group the button is in now.
+        const QColor colour = ArrowColor(palette());
+        if (colour == glyphColor_)
+            return;
+        glyphColor_ = colour;
+        setIcon(ArrowGlyph(up_, colour));
+    }
+
+    const bool up_;
+    QColor glyphColor_;
+};
+
 QToolButton* MakeArrow(QWidget* parent, const char* name, const QString& accessibleName, bool up)
 {
-    auto* button = new QToolButton(parent);
+    auto* button = new TArrowButton(parent, up);
     button->setObjectName(QString::fromLatin1(name));
     button->setAccessibleName(accessibleName);
-    button->setIcon(ArrowGlyph(up, ArrowColour(button->palette())));
     button->setIconSize(QSize(9, 6));
     button->setAutoRepeat(true);
     // The spin control takes the focus as a whole, not its arrows.

@@ -1,7 +1,7 @@
 // The point-parameters dialog "параметры точки" and its phase sample.
 #pragma once
 
-#include "Colours.h"
+#include "Colors.h"
 #include "DialogBase.h"
 
 #include <QWidget>

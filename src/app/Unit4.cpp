@@ -113,6 +113,7 @@ TForm4::TForm4(QWidget* parent)
 
 void TForm4::FormShow()
 {
+    ClearRefusals();
     Edit1->setText(QString::number(HalfWavePos));
     Edit2->setText(QString::number(HalfWaveHeight));
 }
@@ -123,11 +124,11 @@ void TForm4::Button1Click()
     const TIntegerEntry pos = IntegerEntry(Edit1->text().toStdString());
     HalfWavePos = pos.Value;
     const bool posOk =
-        Check(&HalfWavePos, pos.Ok && HalfWavePos <= PosLimit, QStringLiteral("неверное положение полуволны"));
+        Check(&TForm4::HalfWavePos, pos.Ok && HalfWavePos <= PosLimit, QStringLiteral("неверное положение полуволны"));
 
     const TIntegerEntry height = IntegerEntry(Edit2->text().toStdString());
     HalfWaveHeight = height.Value;
-    const bool heightOk = Check(&HalfWaveHeight, height.Ok && HalfWaveHeight <= HeightLimit,
+    const bool heightOk = Check(&TForm4::HalfWaveHeight, height.Ok && HalfWaveHeight <= HeightLimit,
                                 QStringLiteral("неверная высота полуволны"));
 
     if (posOk && heightOk)

@@ -12,7 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class TForm4 : public TDialogBase {
+class TForm4 : public TDialogBase, public TRefusals<TForm4> {
     Q_OBJECT
 public:
     explicit TForm4(QWidget* parent = nullptr);

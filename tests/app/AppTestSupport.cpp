@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-void FreshStart()
+void DeleteWindows()
 {
     delete Form4;
     delete Form3;
@@ -29,10 +29,12 @@ void FreshStart()
     Form2 = nullptr;
     Form3 = nullptr;
     Form4 = nullptr;
+}
 
+void FreshStart()
+{
+    DeleteWindows();
     ResetMediumState();
-    ResetViewState();
-    ResetMainWindowState();
 
     CreateApplicationWindows();
     Form1->show();

@@ -15,8 +15,15 @@
 
 class TForm1;
 
-// Deletes the windows, puts every process-wide variable back as it is when
-// the process starts, creates the windows again and shows the main window.
+// How many run loops are running, one inside the other (defined with the
+// run loop, for the tests only).
+int RunNestingDepth();
+
+// Deletes the four windows, if made, and forgets them.
+void DeleteWindows();
+// Deletes the windows, puts the medium back as it is when the process
+// starts, creates the windows again (which start their own state afresh)
+// and shows the main window.
 void FreshStart();
 
 // Watches for modal windows while it lives. Every message box is recorded

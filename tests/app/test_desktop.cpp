@@ -1,11 +1,15 @@
 // The program on the user's desktop: Qt's own texts in Russian whatever the
-// locale, one surface colour in any colour scheme, and spin arrows that can
-// be seen on any button face.
+// locale, one surface colour in any colour scheme, spin arrows that can be
+// seen on any button face, and a scheme switched while the program runs
+// followed at once, in the colours of an active or an inactive window.
 
 #include "AppTestSupport.h"
 
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
+#include "Medium.h"
+#include "MediumView.h"
+#include "PaintBox.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -13,17 +17,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
+
+#include <QWindow>
 
 #include <memory>
 
@@ -110,6 +118,21 @@ ArrowPixels ReadArrow(QToolButton* button)
     return p;
 }
 
+// A pixel of a widget as the window system shows it.
+QRgb OnScreen(QWidget* w, QPoint p)
+{
+    const QPoint at = w->mapTo(w->window(), p);
+    return w->window()->screen()->grabWindow(w->window()->winId(), at.x(), at.y(), 1, 1).toImage().pixel(0, 0);
+}
+
+// The view's last pixel, which the grid never covers, and the middle of
+// cell (1, 1).
+QPoint ViewCorner() { return {Form1->PaintBox1->width() - 1, Form1->PaintBox1->height() - 1}; }
+QPoint CellMiddle() { return {CellWidth + CellWidth / 2, CellHeight + CellHeight / 2}; }
+
+// The main window's own surface, right of the menus.
+QRgb WindowSurface() { return OnScreen(Form1, {Form1->width() - 20, Form1->MainMenu1->height() / 2}); }
+
 }  // namespace
 
 class TestDesktop : public QObject {
@@ -152,7 +175,7 @@ private slots:
 
     // The main window is one colour from its menu bar to its status bar, and
     // the dialogs are that colour too: the scheme's window colour.
-    void oneSurfaceColour_data()
+    void oneSurfaceColor_data()
     {
         QTest::addColumn<QPalette>("palette");
         QTest::newRow("light") << QApplication::style()->standardPalette();
@@ -160,7 +183,7 @@ private slots:
         QTest::newRow("darker") << SchemePalette(Darker);
     }
 
-    void oneSurfaceColour()
+    void oneSurfaceColor()
     {
         QFETCH(QPalette, palette);
         UnderPalette scheme(palette);
@@ -207,6 +230,83 @@ private slots:
                                     .arg(p.face, 8, 16)));
             QCOMPARE(p.arrow, arrow);
         }
+    }
+
+    // A scheme switched while every window is made and the main window
+    // shows a picture: the view, each dialog and the arrows follow it, and
+    // the picture keeps its cells and its half-wave drawing.
+    void schemeSwitchedWhileRunning()
+    {
+        const QPalette light = QApplication::style()->standardPalette();
+        UnderPalette start(light);
+        LeaveByCloseBox(&TForm1::N5Click);
+        QVERIFY(ViewFitted);
+        // A smaller grid over the first picture leaves what that drew, among
+        // it the surface beside it.
+        MaxX = MaxY = 20;
+        Grid[1][1].Phase = 1;
+        DrawMedium(true);
+        QCOMPARE(OnScreen(Form1->PaintBox1, CellMiddle()), clRed);
+        const QImage picture = Form4->Image1->grab().toImage();
+
+        for (const Scheme* s : {&Darker, &BreezeDark, static_cast<const Scheme*>(nullptr)}) {
+            const QPalette pal = s ? SchemePalette(*s) : light;
+            const QRgb surface = pal.color(QPalette::Window).rgb();
+            const char* name = s == &Darker ? "darker" : s ? "Breeze Dark" : "light again";
+            QApplication::setPalette(pal);
+            QTRY_COMPARE(OnScreen(Form1->PaintBox1, ViewCorner()), surface);
+            QCOMPARE(OnScreen(Form1->PaintBox1, {10, Form1->PaintBox1->height() - 1}), surface);
+            QCOMPARE(WindowSurface(), surface);
+            QCOMPARE(OnScreen(Form1->PaintBox1, CellMiddle()), clRed);
+            for (QWidget* dialog : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3),
+                                    static_cast<QWidget*>(Form4)}) {
+                const QImage image = dialog->grab().toImage();
+                QVERIFY2(image.pixel(image.width() - 3, image.height() - 3) == surface,
+                         qPrintable(QStringLiteral("%1 in %2").arg(dialog->objectName(), name)));
+            }
+            for (QToolButton* button : {Form3->SpinButton1->UpButton, Form3->SpinButton1->DownButton}) {
+                const ArrowPixels p = ReadArrow(button);
+                QVERIFY2(ContrastRatio(p.arrow, p.face) >= 3.0,
+                         qPrintable(QStringLiteral("%1: %2:1 in %3")
+                                        .arg(button->objectName())
+                                        .arg(ContrastRatio(p.arrow, p.face), 0, 'f', 2)
+                                        .arg(name)));
+            }
+            QCOMPARE(Form4->Image1->grab().toImage(), picture);
+        }
+        QCOMPARE(ReadArrow(Form3->SpinButton1->UpButton).arrow, QRgb(clBlack));
+    }
+
+    // A scheme whose inactive colours differ from its active ones: the view
+    // is the colour of the window around it, active or not, and a dialog
+    // open over it is in the active colours.
+    void activeAndInactiveColors()
+    {
+        QPalette pal = QApplication::style()->standardPalette();
+        const QRgb active = 0xFFEFEBE7;
+        const QRgb inactive = 0xFFD6D2CE;
+        pal.setColor(QPalette::Active, QPalette::Window, QColor(active));
+        pal.setColor(QPalette::Inactive, QPalette::Window, QColor(inactive));
+        UnderPalette scheme(pal);
+        QTRY_COMPARE(OnScreen(Form1->PaintBox1, ViewCorner()), active);
+        QCOMPARE(WindowSurface(), active);
+
+        QRgb viewBehind = 0, windowBehind = 0, dialog = 0;
+        RunDialog(&TForm1::N5Click, [&](QDialog* w) {
+            QTRY_VERIFY(w->isActiveWindow());
+            QTRY_COMPARE(WindowSurface(), inactive);
+            QTRY_COMPARE(OnScreen(Form1->PaintBox1, ViewCorner()), inactive);
+            viewBehind = OnScreen(Form1->PaintBox1, ViewCorner());
+            windowBehind = WindowSurface();
+            dialog = OnScreen(w, {w->width() - 3, w->height() - 3});
+        });
+        QCOMPARE(viewBehind, inactive);
+        QCOMPARE(windowBehind, inactive);
+        QCOMPARE(dialog, active);
+        // Active again, as a window manager makes it once the dialog is gone.
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTRY_COMPARE(OnScreen(Form1->PaintBox1, ViewCorner()), active);
     }
 
     // Relative-luminance contrast as the accessibility guidelines define it.

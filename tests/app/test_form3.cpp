@@ -4,7 +4,7 @@
 
 #include "Medium.h"
 #include "MediumView.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "PaintBox.h"
 #include "Unit1.h"
 #include "Unit3.h"
@@ -17,7 +17,7 @@
 namespace {
 
 // The sample's colour; invalid when it is not filled with one colour.
-TColor SampleColour()
+TColor SampleColor()
 {
     const QImage& s = Form3->PaintBox1->Surface();
     if (s.size() != QSize(97, 17))
@@ -68,7 +68,7 @@ private slots:
             title = w->windowTitle();
             phase = PhaseText();
             period = Form3->Edit2->text();
-            sample = SampleColour();
+            sample = SampleColor();
             up = Form3->SpinButton1->UpButton->geometry();
             down = Form3->SpinButton1->DownButton->geometry();
         });
@@ -103,7 +103,7 @@ private slots:
     }
 
     // The sample follows the phase text as typed, in the colours handed in.
-    void sampleColour_data()
+    void sampleColor_data()
     {
         QTest::addColumn<int>("excitation");
         QTest::addColumn<int>("refractory");
@@ -127,7 +127,7 @@ private slots:
         QTest::newRow("no excited phases") << 0 << 4 << "1" << clYellow;
     }
 
-    void sampleColour()
+    void sampleColor()
     {
         QFETCH(int, excitation);
         QFETCH(int, refractory);
@@ -138,14 +138,14 @@ private slots:
         TColor sample = 0;
         RunDialog(&TForm1::N9Click, [&](QDialog* w) {
             SetText(w, "Edit1", phase);
-            sample = SampleColour();
+            sample = SampleColor();
         });
         QCOMPARE(sample, colour);
     }
 
     // The dialog has no colours of its own: opened with others, it paints the
     // sample in exactly those; the command hands it the view's again.
-    void sampleInTheColoursHandedIn()
+    void sampleInTheColorsHandedIn()
     {
         const TColor rest = 0xFF102030, excited = 0xFF405060, refractory = 0xFF708090, beyond = 0xFFA0B0C0;
         Form3->RestColor = rest;
@@ -158,10 +158,10 @@ private slots:
         QList<TColor> seen;
         ModalDriver driver;
         driver.OnDialog([&](QDialog* w) {
-            seen << SampleColour();
+            seen << SampleColor();
             for (const char* phase : {"0", "3", "4", "7", "8"}) {
                 SetText(w, "Edit1", phase);
-                seen << SampleColour();
+                seen << SampleColor();
             }
             w->close();
         });
@@ -169,7 +169,7 @@ private slots:
         QCOMPARE(seen, (QList<TColor>{excited, rest, excited, refractory, refractory, beyond}));
 
         TColor sample = 0;
-        RunDialog(&TForm1::N9Click, [&](QDialog*) { sample = SampleColour(); });
+        RunDialog(&TForm1::N9Click, [&](QDialog*) { sample = SampleColor(); });
         QCOMPARE(sample, clRed);
         QCOMPARE(QList<TColor>({Form3->RestColor, Form3->ExcitedColor, Form3->RefractoryColor, Form3->OutOfCycleColor}),
                  QList<TColor>({clLime, clRed, clYellow, clOutOfCycle}));
@@ -207,7 +207,7 @@ private slots:
             for (int i = 0; i < downs; ++i)
                 QTest::mouseClick(Form3->SpinButton1->DownButton, Qt::LeftButton);
             text = PhaseText();
-            sample = SampleColour();
+            sample = SampleColor();
         });
         QCOMPARE(text, shown);
         QCOMPARE(sample, colour);
@@ -304,7 +304,7 @@ private slots:
         TColor sample = 0;
         RunDialog(&TForm1::N9Click, [&](QDialog*) {
             phase = PhaseText();
-            sample = SampleColour();
+            sample = SampleColor();
         });
         QCOMPARE(phase, QString("1"));
         QCOMPARE(sample, clRed);

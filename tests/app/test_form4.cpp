@@ -4,7 +4,7 @@
 
 #include "Medium.h"
 #include "MediumView.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "PaintBox.h"
 #include "Unit1.h"
 #include "Unit4.h"
@@ -34,7 +34,7 @@ int PointsOffBand(int pos, int height, bool written)
 }
 
 // Colour of a cell's inside in the main window's view.
-TColor CellColour(int x, int y)
+TColor CellColor(int x, int y)
 {
     return Form1->PaintBox1->Surface().pixel(x * CellWidth + CellWidth / 2, y * CellHeight + CellHeight / 2);
 }
@@ -249,11 +249,11 @@ private slots:
         QCOMPARE(PointsOffBand(bandPos, bandHeight, written), 0);
         // Drawn at once: the wave front red, the last refractory column yellow.
         if (written) {
-            QCOMPARE(CellColour(bandPos - 1, 50), clRed);
+            QCOMPARE(CellColor(bandPos - 1, 50), clRed);
             if (bandPos >= 7)
-                QCOMPARE(CellColour(bandPos - 7, 50 - bandHeight), clYellow);
+                QCOMPARE(CellColor(bandPos - 7, 50 - bandHeight), clYellow);
         }
-        QCOMPARE(CellColour(50, 0), clLime);  // column 50 lies right of every band here
+        QCOMPARE(CellColor(50, 0), clLime);  // column 50 lies right of every band here
     }
 
     void presetsAreNotRemembered()

@@ -2,7 +2,7 @@
 // the pictures of the help show, drawn from the model in the program's colours.
 #include "AppTestSupport.h"
 
-#include "Colours.h"
+#include "Colors.h"
 #include "Help.h"
 #include "Unit1.h"
 
@@ -94,7 +94,7 @@ private slots:
         QVERIFY(driver.Messages.isEmpty());
     }
 
-    void colourSwatchesAreTheProgramsColours()
+    void colourSwatchesAreTheProgramsColors()
     {
         TopicItem(0)->trigger();
         const std::map<QString, TColor> colours = {

@@ -3,7 +3,7 @@
 #include "Medium.h"
 #include "MediumView.h"
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "Help.h"
 #include "PaintBox.h"
 #include "StatusBar.h"
@@ -180,10 +180,10 @@ private slots:
             QCOMPARE(Pixel(100, i * 7), clBlack);
         }
         QCOMPARE(Pixel(357, 356), clBlack);
-        QCOMPARE(Pixel(357, 357), clBtnFace());  // the end points are not drawn
-        QCOMPARE(Pixel(358, 10), clBtnFace());
-        QCOMPARE(Pixel(10, 358), clBtnFace());
-        QCOMPARE(Pixel(675, 378), clBtnFace());
+        QCOMPARE(Pixel(357, 357), clBtnFace);  // the end points are not drawn
+        QCOMPARE(Pixel(358, 10), clBtnFace);
+        QCOMPARE(Pixel(10, 358), clBtnFace);
+        QCOMPARE(Pixel(675, 378), clBtnFace);
     }
 
     void shrinksTheGridThatDoesNotFit()

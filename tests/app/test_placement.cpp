@@ -9,9 +9,22 @@
 #include "Unit3.h"
 #include "Unit4.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QScreen>
 #include <QTest>
+
+namespace {
+
+// Waits until the window has been exposed and the fitting that follows its
+// first exposure, posted then, has run.
+void PastTheFirstExposure(QWidget* window)
+{
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCoreApplication::processEvents();
+}
+
+}  // namespace
 
 class TestPlacement : public QObject {
     Q_OBJECT
@@ -70,7 +83,7 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             QPoint place;
             RunDialog(&TForm1::N5Click, [&](QDialog* w) {
-                QTest::qWait(50);  // past the fitting that follows the first exposure
+                PastTheFirstExposure(w);
                 place = w->frameGeometry().topLeft();
             });
             QCOMPARE(place, QPoint(189, 153));
@@ -113,18 +126,22 @@ private slots:
 
         QRect frame;
         QSize size;
+        QPoint expected = place;
         RunDialog(command, [&](QDialog* shown) {
-            QTest::qWait(50);  // past the fitting that follows the first exposure
+            PastTheFirstExposure(shown);
+            if (where == "right and below")
+                expected = area.bottomRight() - QPoint(shown->frameGeometry().width() - 1,
+                                                       shown->frameGeometry().height() - 1);
+            else if (where == "left and above")
+                expected = area.topLeft();
+            // A window manager may frame the window, and so have it fitted,
+            // some time after the exposure.
+            QTRY_COMPARE(shown->frameGeometry().topLeft(), expected);
             frame = shown->frameGeometry();
             size = shown->size();
         });
         QVERIFY(area.contains(frame));
         QCOMPARE(size, w->size());
-        QPoint expected = place;
-        if (where == "right and below")
-            expected = area.bottomRight() - QPoint(frame.width() - 1, frame.height() - 1);
-        else if (where == "left and above")
-            expected = area.topLeft();
         QCOMPARE(frame.topLeft(), expected);
     }
 };

@@ -2,7 +2,7 @@
 #include "AppTestSupport.h"
 #include "Medium.h"
 #include "MediumView.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "PaintBox.h"
 #include "StatusBar.h"
 #include "Unit1.h"

@@ -1,7 +1,7 @@
 // Runs: start, resume, stop, one step, clear, nesting and failing steps.
 #include "AppTestSupport.h"
 #include "Medium.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "PaintBox.h"
 #include "StatusBar.h"
 #include "Unit1.h"

@@ -5,7 +5,7 @@
 #include "Medium.h"
 #include "MediumView.h"
 #include "Application.h"
-#include "Colours.h"
+#include "Colors.h"
 #include "PaintBox.h"
 #include "Unit1.h"
 
@@ -80,7 +80,7 @@ void MoveTo(int px, int py)
     QApplication::sendEvent(box, &move);
 }
 
-QRgb PointColour(int x, int y)
+QRgb PointColor(int x, int y)
 {
     if (Pacemakers[x][y] != 0)
         return qRgb(0, 0, 255);
@@ -98,7 +98,7 @@ QRgb PointColour(int x, int y)
 struct Reference {
     QImage canvas;
     explicit Reference(QSize size) : canvas(size, QImage::Format_RGB32) { Erase(); }
-    void Erase() { canvas.fill(QColor(QApplication::palette().color(QPalette::Button).rgb())); }
+    void Erase() { canvas.fill(ShownColor(clBtnFace, Form1->PaintBox1)); }
     void Set(int px, int py, QRgb c)
     {
         if (px >= 0 && py >= 0 && px < canvas.width() && py < canvas.height())
@@ -112,7 +112,7 @@ struct Reference {
             for (int y = 0; y <= MaxY; ++y)
                 for (int px = x * cw; px < (x + 1) * cw && px < canvas.width(); ++px)
                     for (int py = y * ch; py < (y + 1) * ch && py < canvas.height(); ++py)
-                        Set(px, py, PointColour(x, y));
+                        Set(px, py, PointColor(x, y));
         if (!lines)
             return;
         const int right = (MaxX + 1) * cw;
@@ -171,7 +171,7 @@ QImage DeviceReference(qreal ratio, QSize device, bool lines)
     const int cell = int(std::floor(CellWidth * ratio));
     const int line = std::max(1, int(std::floor(ratio)));
     QImage canvas(device, QImage::Format_RGB32);
-    canvas.fill(clBtnFace());
+    canvas.fill(ShownColor(clBtnFace, Form1->PaintBox1));
     const int right = (MaxX + 1) * cell;
     const int bottom = (MaxY + 1) * cell;
     for (int py = 0; py < device.height(); ++py)
@@ -182,7 +182,7 @@ QImage DeviceReference(qreal ratio, QSize device, bool lines)
             if (onLine && (px < right || py < bottom))
                 canvas.setPixel(px, py, qRgb(0, 0, 0));
             else if (inGrid)
-                canvas.setPixel(px, py, PointColour(px / cell, py / cell));
+                canvas.setPixel(px, py, PointColor(px / cell, py / cell));
         }
     return canvas;
 }
@@ -201,6 +201,15 @@ QImage BoxPixels(const QImage& window, qreal ratio, QSize size)
 class ViewTest : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        // A button face apart from the window colour, as in many dark
+        // schemes: the view's surface is the window's.
+        QPalette pal = QApplication::palette();
+        pal.setColor(QPalette::Button, QColor(0xFFD4D0C8));
+        QApplication::setPalette(pal);
+    }
+
     void init()
     {
         FreshStart();
@@ -270,7 +279,7 @@ private slots:
         // Cells from an earlier fitting, larger than the box now holds.
         CellWidth = CellHeight = 7;
         MaxX = MaxY = 100;
-        Form1->PaintBox1->FillRect(0, 0, 460, 200, clBtnFace());
+        Form1->PaintBox1->FillRect(0, 0, 460, 200, clBtnFace);
         DrawMedium(lines);
         Reference ref(QSize(460, 200));
         ref.Draw(lines);
@@ -352,9 +361,8 @@ private slots:
 
     // Left of the box and above it, the pointer is handed on as a position
     // left of or above the first cell, which the truncating division takes
-    // to column or row 0: just outside the box the pointer is over point 0
-    // on that axis, as at a ratio of 1; further out it leaves the grid there,
-    // a whole drawn cell away at the latest, and does not come back.
+    // to column or row 0, at every device pixel up to a whole drawn cell
+    // away.
     void pointerJustOutsideTheLeftAndTopEdges()
     {
         const int cell = ShowFiftyOneSquare();
@@ -372,15 +380,18 @@ private slots:
                 return -1;  // tracked some other point
             return edge == 0 ? 1 : 0;
         };
+        // As at ratio 1, where the position is divided by the cell size and
+        // the quotient is cut toward zero: up to one drawn cell less one
+        // pixel away the pointer is on the first column or row, one whole
+        // drawn cell away it is off the grid.
+        QList<int> expected(cell - 1, 1);
+        expected << 0;
         for (bool across : {true, false}) {
-            QList<int> tracked;  // from 1 device pixel away to a whole cell
+            QList<int> tracked;
             for (int away = 1; away <= cell; ++away)
                 tracked << (across ? onEdge(-away, middle, true) : onEdge(middle, -away, false));
             QVERIFY2(!tracked.contains(-1), across ? "left" : "above");
-            QCOMPARE(tracked.first(), 1);
-            QCOMPARE(tracked.last(), 0);
-            const int firstOff = int(tracked.indexOf(0));
-            QCOMPARE(tracked.mid(firstOff), QList<int>(tracked.size() - firstOff, 0));
+            QCOMPARE(tracked, expected);
         }
     }
 
@@ -406,7 +417,7 @@ private slots:
         watch.stop();
         QCOMPARE(texts, QStringList{"Задан слишком большой размер по x. Заменен на максимально возможный"});
         QImage blank(shownWithMessage.size(), QImage::Format_RGB32);
-        blank.fill(clBtnFace());
+        blank.fill(ShownColor(clBtnFace, Form1->PaintBox1));
         ComparePictures(shownWithMessage, blank, "while the message is open");
         QCOMPARE(MaxX, 676 / 3 - 1);
     }

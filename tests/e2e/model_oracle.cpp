@@ -24,7 +24,7 @@
 
 namespace {
 
-char ColourClass(int x, int y)
+char ColorClass(int x, int y)
 {
     if (Pacemakers[x][y] != 0)
         return 'B';
@@ -89,7 +89,7 @@ int main()
                 std::cout << "time=" << StepCount << '\n';
                 for (int y = 0; y <= MaxY; ++y) {
                     for (int x = 0; x <= MaxX; ++x)
-                        std::cout << ColourClass(x, y);
+                        std::cout << ColorClass(x, y);
                     std::cout << '\n';
                 }
             } else if (command == "status") {

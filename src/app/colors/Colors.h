@@ -18,11 +18,17 @@ constexpr TColor clBlack = 0xFF000000;
 constexpr TColor clWhite = 0xFFFFFFFF;
 // Colour of an ordinary point whose phase lies beyond its cycle.
 constexpr TColor clOutOfCycle = 0xFF808080;
+// The desktop's button face, the surface of every window: no fixed colour
+// but the scheme's, looked up each time it is painted, so a scheme switched
+// while the program runs is followed. Every fixed colour is opaque; this one
+// alone has no alpha, so it is never taken for one of them.
+constexpr TColor clBtnFace = 0x00F0F0F0;
+constexpr bool IsSchemeColor(TColor colour) { return (colour >> 24) == 0; }
 
 // The colour in which the view shows a point of each phase class; the help's
 // pictures use the same, and the main window hands them to the point dialog
 // for its phase sample.
-constexpr TColor PhaseClassColours[PhaseClassCount] = {
+constexpr TColor PhaseClassColors[PhaseClassCount] = {
     clLime,        // rest
     clRed,         // excited
     clYellow,      // refractory
@@ -32,22 +38,22 @@ constexpr TColor PhaseClassColours[PhaseClassCount] = {
 static_assert(int(TPhaseClass::Rest) == 0 && int(TPhaseClass::Excited) == 1 && int(TPhaseClass::Refractory) == 2 &&
               int(TPhaseClass::Pacemaker) == 3 && int(TPhaseClass::OutOfCycle) == PhaseClassCount - 1);
 
-constexpr TColor PhaseColour(TPhaseClass phaseClass) { return PhaseClassColours[int(phaseClass)]; }
+constexpr TColor PhaseColor(TPhaseClass phaseClass) { return PhaseClassColors[int(phaseClass)]; }
 
 // The colour of every phase (0..255) of an ordinary point and of a
 // pacemaker under the given times, worked out once for a whole picture
 // rather than once a point.
-struct TPhaseColourTable {
-    TColor Colour[2][256];  // [a pacemaker][phase]
-    TColor Of(std::uint8_t phase, std::uint8_t pacemakerPeriod) const { return Colour[pacemakerPeriod != 0][phase]; }
+struct TPhaseColorTable {
+    TColor Color[2][256];  // [a pacemaker][phase]
+    TColor Of(std::uint8_t phase, std::uint8_t pacemakerPeriod) const { return Color[pacemakerPeriod != 0][phase]; }
 };
 
-inline TPhaseColourTable PhaseColourTable(std::int32_t excitationTime, std::int32_t cycleLength)
+inline TPhaseColorTable PhaseColorTable(std::int32_t excitationTime, std::int32_t cycleLength)
 {
-    TPhaseColourTable table;
+    TPhaseColorTable table;
     for (int pacemaker = 0; pacemaker < 2; ++pacemaker)
         for (int phase = 0; phase < 256; ++phase)
-            table.Colour[pacemaker][phase] = PhaseColour(PhaseClass(phase, pacemaker, excitationTime, cycleLength));
+            table.Color[pacemaker][phase] = PhaseColor(PhaseClass(phase, pacemaker, excitationTime, cycleLength));
     return table;
 }
 
