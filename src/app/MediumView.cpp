@@ -94,6 +94,7 @@ void DrawMedium(bool gridLines)
     const int ch = CellHeight;
     const int lastX = LastX();
     const int lastY = LastY();
+    ShowStatus();
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
         const TPhaseColorTable colours = PhaseColorTable(ExcitationTime, CycleLength());
         // One pixel per cell; the box scales them when it shows them. The
@@ -112,7 +113,6 @@ void DrawMedium(bool gridLines)
     } else {
         box->ShowNow();
     }
-    ShowStatus();
 }
 
 void RedrawAll()

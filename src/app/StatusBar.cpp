@@ -3,17 +3,17 @@
 
 #include "Accessibility.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 
 #include <algorithm>
 
+namespace {
+constexpr int PanelSpacing = 2;
+}
+
 TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(parent), widths_(widths)
 {
     SetAccessibleRole(this, QAccessible::StatusBar);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
     for (int i = 0; i < widths.size(); ++i) {
         auto* panel = new QLabel(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
@@ -25,12 +25,37 @@ TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(pare
         // Narrow panels: keep the frame's inner space small so short texts fit.
         panel->setIndent(2);
         panel->setMargin(0);
-        const bool last = i == widths.size() - 1;
-        if (!last)
+        if (i != widths.size() - 1)
             panel->setFixedWidth(widths[i]);
-        layout->addWidget(panel, last ? 1 : 0);
         panels_ << panel;
     }
+    Arrange();
+}
+
+// The panels are placed here rather than by a layout, each at a fixed size:
+// a new text in a panel of fixed size asks for no layout pass, and the
+// status bar changes at every step of a run.
+void TStatusBar::Arrange()
+{
+    int x = 0;
+    for (int i = 0; i < panels_.size(); ++i) {
+        QLabel* panel = panels_[i];
+        const bool last = i == panels_.size() - 1;
+        const int w = last ? std::max(0, width() - x) : panel->minimumWidth();
+        panel->setFixedSize(w, height());
+        panel->move(x, 0);
+        x += w + PanelSpacing;
+    }
+}
+
+void TStatusBar::resizeEvent(QResizeEvent*) { Arrange(); }
+
+QSize TStatusBar::minimumSizeHint() const
+{
+    int w = 0;
+    for (int i = 0; i + 1 < panels_.size(); ++i)
+        w += panels_[i]->width() + PanelSpacing;
+    return QSize(w, 0);
 }
 
 void TStatusBar::SetPanelText(int index, const QString& text)
@@ -43,7 +68,12 @@ void TStatusBar::SetPanelText(int index, const QString& text)
     // this size sets that in 50 pixels.
     const int needed = panel->fontMetrics().horizontalAdvance(text) + 2 * panel->frameWidth()
                        + 2 * panel->margin() + panel->indent();
-    panel->setFixedWidth(std::max(widths_[index], needed));
+    const int w = std::max(widths_[index], needed);
+    if (w != panel->width()) {
+        panel->setFixedWidth(w);
+        Arrange();
+        updateGeometry();
+    }
 }
 
 QString TStatusBar::PanelText(int index) const { return panels_[index]->text(); }

@@ -17,8 +17,14 @@ public:
     TStatusBar(const QList<int>& widths, QWidget* parent = nullptr);
     void SetPanelText(int index, const QString& text);  // 0-based
     QString PanelText(int index) const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void Arrange();
+
     QList<int> widths_;
     QList<QLabel*> panels_;
 };

@@ -124,7 +124,6 @@ private slots:
         Grid[x][y].Phase = 255;
         Pacemakers[x][y] = static_cast<std::uint8_t>(period);
         ShowStatus();
-        Form1->StatusBar1->layout()->activate();
         for (int i = 1; i <= 3; ++i) {
             QLabel* panel = Panel(i);
             const int width = panel->fontMetrics().horizontalAdvance(panel->text());
