@@ -9,6 +9,7 @@
 #include "Colors.h"
 #include "PaintBox.h"
 #include "Startup.h"
+#include "StatusBar.h"
 #include "Unit1.h"
 
 #include <QApplication>
@@ -87,6 +88,18 @@ void BM_ShowSurface(benchmark::State& state)
     for (auto _ : state)
         Form1->PaintBox1->ShowNow();
 }
+
+void BM_StatusTmp(benchmark::State& state)
+{
+    Prepare(51);
+    for (auto _ : state) {
+        ++StepCount;
+        ShowStatus();
+        if (state.range(0))
+            Form1->PaintBox1->repaint(0, 0, 1, 1);
+    }
+}
+BENCHMARK(BM_StatusTmp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StepMedium(benchmark::State& state)
 {
@@ -204,16 +217,20 @@ int main(int argc, char** argv)
     if (s.count("BM_DrawMedium/501") && s.count("BM_ShowSurface/501"))
         std::printf("501 x 501 at 3 px: draw and show %.3f ms, of which showing alone %.3f ms\n",
                     s["BM_DrawMedium/501"], s["BM_ShowSurface/501"]);
-    if (s.count("BM_RunIteration/501/iterations:30/manual_time") && s.count("BM_StepMedium/501") && s.count("BM_DrawMedium/501")) {
-        const double iteration = s["BM_RunIteration/501/iterations:30/manual_time"];
-        const double bare = s["BM_StepMedium/501"] + s["BM_DrawMedium/501"];
-        std::printf("run iteration 501 x 501: %.3f ms = %.2fx a bare step plus a bare draw (%.3f ms)\n", iteration,
-                    iteration / bare, bare);
-        const std::string run = "BM_RunIteration/501/iterations:30/manual_time";
-        std::printf("gaps between two event pumps at 501 x 501: mean %.3f ms (%.2fx an iteration), longest %.3f ms "
-                    "(%.2fx the mean iteration)\n",
-                    reporter.meanGapMs[run], reporter.meanGapMs[run] / iteration, reporter.gapMs[run],
-                    reporter.gapMs[run] / iteration);
+    for (const int size : {51, 501}) {
+        const std::string n = std::to_string(size);
+        const std::string run = "BM_RunIteration/" + n + "/iterations:30/manual_time";
+        const std::string step = "BM_StepMedium/" + n;
+        const std::string draw = "BM_DrawMedium/" + n;
+        if (!s.count(run) || !s.count(step) || !s.count(draw))
+            continue;
+        const double iteration = s[run];
+        const double bare = s[step] + s[draw];
+        std::printf("run iteration %d x %d: %.3f ms = %.2fx a bare step plus a bare draw (%.3f ms)\n", size, size,
+                    iteration, iteration / bare, bare);
+        const double mean = reporter.meanGapMs[run];
+        std::printf("gaps between two event pumps at %d x %d: mean %.3f ms, longest %.3f ms (%.2fx the mean)\n", size,
+                    size, mean, reporter.gapMs[run], mean > 0 ? reporter.gapMs[run] / mean : 0.0);
     }
     benchmark::Shutdown();
     return 0;

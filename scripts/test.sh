@@ -88,6 +88,7 @@ if ((bench)); then
   build/bench/bench_model --benchmark_min_time=0.2
   build/bench/bench_app --benchmark_min_time=0.2 2>&1 | grep -v 'propagateSizeHints'
   bash scripts/bench-app-xcb.sh build
+  bash scripts/bench-app-wayland.sh build
   ran+=("benchmarks")
 fi
 
