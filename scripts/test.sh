@@ -42,12 +42,12 @@ if ((windows)); then
   # lowest priority, and uses what the Linux parts leave of the processors.
   mkdir -p build-windows
   # (a process group of its own, so that a failure here ends all of it)
-  setsid nice -n 19 bash scripts/windows/deps.sh >build-windows/deps.log 2>&1 &
-  deps_pid=$!
   # A new session is a scheduling group of its own, which would share the
   # processors equally with the tests whatever its nice value: the group is
-  # set to the lowest priority too.
-  echo 19 >"/proc/$deps_pid/autogroup" 2>/dev/null || true
+  # set to the lowest priority too, from inside it, once it exists.
+  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 bash scripts/windows/deps.sh' \
+    >build-windows/deps.log 2>&1 &
+  deps_pid=$!
   trap 'kill -- -$deps_pid 2>/dev/null || true' EXIT
 else
   bash scripts/install-deps.sh
