@@ -89,7 +89,9 @@ void BM_ShowSurface(benchmark::State& state)
         Form1->PaintBox1->ShowNow();
 }
 
-void BM_StatusTmp(benchmark::State& state)
+// A new time in the status bar, and, with 1, on the screen with the grid:
+// what a run's step adds to a bare draw.
+void BM_ShowStatus(benchmark::State& state)
 {
     Prepare(51);
     for (auto _ : state) {
@@ -99,7 +101,7 @@ void BM_StatusTmp(benchmark::State& state)
             Form1->PaintBox1->repaint(0, 0, 1, 1);
     }
 }
-BENCHMARK(BM_StatusTmp)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowStatus)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_StepMedium(benchmark::State& state)
 {

@@ -94,6 +94,8 @@ void DrawMedium(bool gridLines)
     const int ch = CellHeight;
     const int lastX = LastX();
     const int lastY = LastY();
+    // The status bar's new texts first: they go to the screen with the grid,
+    // in one flush.
     ShowStatus();
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
         const TPhaseColorTable colours = PhaseColorTable(ExcitationTime, CycleLength());

@@ -4,18 +4,53 @@
 #include "Accessibility.h"
 
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
 namespace {
+
 constexpr int PanelSpacing = 2;
-}
+
+// A panel: a label whose new text repaints only its inside. Its sunken frame,
+// drawn line by line, is drawn only when it shows again, not at every step.
+class TStatusPanel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        // Anything but a left-aligned line of plain text, and whatever
+        // touches the frame, is the label's own to paint.
+        const bool plain = textFormat() == Qt::PlainText && !wordWrap() && indent() >= 0 &&
+                           alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && !text().isRightToLeft();
+        const QRect inside = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+        if (!plain || !inside.contains(event->rect())) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        // The text where the label sets it: inside the frame and margin,
+        // after the indent, in the label's own colours.
+        QPainter painter(this);
+        QStyleOption option;
+        option.initFrom(this);
+        style()->drawItemText(&painter, inside.adjusted(indent(), 0, 0, 0),
+                              int(alignment()) | Qt::TextForceLeftToRight, option.palette, isEnabled(), text(),
+                              foregroundRole());
+    }
+};
+
+}  // namespace
 
 TStatusBar::TStatusBar(const QList<int>& widths, QWidget* parent) : QWidget(parent), widths_(widths)
 {
     SetAccessibleRole(this, QAccessible::StatusBar);
     for (int i = 0; i < widths.size(); ++i) {
-        auto* panel = new QLabel(this);
+        auto* panel = new TStatusPanel(this);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
         // No accessible name of its own: the label's text is its name, and
         // every new text is announced as a name change.
@@ -61,6 +96,9 @@ QSize TStatusBar::minimumSizeHint() const
 void TStatusBar::SetPanelText(int index, const QString& text)
 {
     QLabel* panel = panels_[index];
+    // Most of the panels keep their texts from one step to the next.
+    if (panel->text() == text)
+        return;
     panel->setText(text);
     if (index == panels_.size() - 1)
         return;

@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -287,6 +288,39 @@ private slots:
         ShowStatus();
         QCOMPARE(bar->PanelText(1), QStringLiteral("123 :   7"));
         QCOMPARE(bar->PanelText(2), QStringLiteral("фаза=6"));
+    }
+
+    // A new text repaints a panel's inside alone; that must come out pixel
+    // for pixel as a plain label sets the same text, frame and all.
+    void statusPanelsPaintAsLabels()
+    {
+        LeaveByCloseBox(&TForm1::N5Click);
+        QLabel* panel = Form1->StatusBar1->findChild<QLabel*>(QStringLiteral("Panel1"));
+        QVERIFY(panel);
+        QLabel label;
+        label.setFont(panel->font());
+        label.setPalette(panel->palette());
+        label.setFrameStyle(panel->frameStyle());
+        label.setTextFormat(panel->textFormat());
+        label.setIndent(panel->indent());
+        label.setMargin(panel->margin());
+        label.setFixedSize(panel->size());
+        const QStringList texts = {QStringLiteral("time=0"), QStringLiteral("time=-2147483648"),
+                                   QStringLiteral("  5 :  40"), QStringLiteral("период=7 ; фаза=2"),
+                                   QStringLiteral("фаза=255"), QString()};
+        auto picture = [](QWidget* w, const QRegion& region) {
+            QImage image(w->size(), QImage::Format_ARGB32);
+            image.fill(Qt::magenta);
+            w->render(&image, QPoint(), region, QWidget::DrawChildren);
+            return image;
+        };
+        for (const QString& text : texts) {
+            Form1->StatusBar1->SetPanelText(0, text);
+            label.setFixedSize(panel->size());
+            label.setText(text);
+            for (const QRegion& region : {QRegion(panel->contentsRect()), QRegion(panel->rect())})
+                QVERIFY2(picture(panel, region) == picture(&label, region), qPrintable(text));
+        }
     }
 
     void nothingIsDrawnBeforeTheFirstFitting()
