@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -164,6 +165,60 @@ BENCHMARK(BM_ShowSurface)->Arg(501)->Unit(benchmark::kMillisecond);
 // as many steps as it reports.
 BENCHMARK(BM_RunIteration)->Arg(51)->Arg(501)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// The same three side by side, in turns, so that the machine's changing load
+// falls on all of them alike: steps alone, draws alone, then a run of as many
+// steps, whose iterations are timed between its pumps; the ratio of the
+// medians, and the median over the runs of the longest gap between two pumps
+// to their mean.
+void BM_RunBesideBare(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    Prepare(size);
+    const int steps = size > 51 ? 20 : 100;
+    std::vector<double> stepTimes, drawTimes, runTimes, gapRatios;
+    Application::PumpObserver = MarkPump;
+    UnlimitedTime = false;
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        for (int i = 0; i < steps; ++i)
+            StepMedium();
+        stepTimes.push_back(double(clock.nsecsElapsed()) / steps);
+        clock.restart();
+        for (int i = 0; i < steps; ++i)
+            DrawMedium(false);
+        drawTimes.push_back(double(clock.nsecsElapsed()) / steps);
+        PumpGaps = TPumpGaps{};
+        PumpGaps.Clock.start();
+        ModelTime = StepCount + steps;
+        clock.restart();
+        Form1->N16Click();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        // An iteration is the time from one pump to the next; the run's
+        // closing redraw with the grid lines is none of them.
+        if (PumpGaps.Count) {
+            const double mean = double(PumpGaps.Sum) / double(PumpGaps.Count);
+            runTimes.push_back(mean);
+            gapRatios.push_back(double(PumpGaps.Longest) / mean);
+        }
+    }
+    Application::PumpObserver = nullptr;
+    auto median = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double bare = median(stepTimes) + median(drawTimes);
+    state.counters["step_ms"] = median(stepTimes) / 1e6;
+    state.counters["draw_ms"] = median(drawTimes) / 1e6;
+    state.counters["run_ms"] = median(runTimes) / 1e6;
+    state.counters["run/bare"] = bare > 0 ? median(runTimes) / bare : 0.0;
+    state.counters["gap/mean"] = median(gapRatios);
+}
+BENCHMARK(BM_RunBesideBare)->Arg(51)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunBesideBare)->Arg(501)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -176,6 +231,11 @@ public:
             const auto gap = r.counters.find("longest_gap_ms");
             if (gap != r.counters.end())
                 gapMs[r.benchmark_name()] = gap->second.value;
+            for (const char* c : {"run/bare", "gap/mean", "step_ms", "draw_ms", "run_ms"}) {
+                const auto found = r.counters.find(c);
+                if (found != r.counters.end())
+                    besideBare[r.benchmark_name()][c] = found->second.value;
+            }
             const auto mean = r.counters.find("mean_gap_ms");
             if (mean != r.counters.end())
                 meanGapMs[r.benchmark_name()] = mean->second.value;
@@ -184,6 +244,7 @@ public:
     std::map<std::string, double> seconds;
     std::map<std::string, double> gapMs;
     std::map<std::string, double> meanGapMs;
+    std::map<std::string, std::map<std::string, double>> besideBare;
 };
 
 }  // namespace
@@ -224,15 +285,21 @@ int main(int argc, char** argv)
         const std::string run = "BM_RunIteration/" + n + "/iterations:30/manual_time";
         const std::string step = "BM_StepMedium/" + n;
         const std::string draw = "BM_DrawMedium/" + n;
-        if (!s.count(run) || !s.count(step) || !s.count(draw))
-            continue;
-        const double iteration = s[run];
-        const double bare = s[step] + s[draw];
-        std::printf("run iteration %d x %d: %.3f ms = %.2fx a bare step plus a bare draw (%.3f ms)\n", size, size,
-                    iteration, iteration / bare, bare);
-        const double mean = reporter.meanGapMs[run];
-        std::printf("gaps between two event pumps at %d x %d: mean %.3f ms, longest %.3f ms (%.2fx the mean)\n", size,
-                    size, mean, reporter.gapMs[run], mean > 0 ? reporter.gapMs[run] / mean : 0.0);
+        if (s.count(run) && s.count(step) && s.count(draw)) {
+            const double iteration = s[run];
+            const double bare = s[step] + s[draw];
+            std::printf("run iteration %d x %d: %.3f ms = %.2fx a bare step plus a bare draw (%.3f ms)\n", size,
+                        size, iteration, iteration / bare, bare);
+            const double mean = reporter.meanGapMs[run];
+            std::printf("gaps between two event pumps at %d x %d: mean %.3f ms, longest %.3f ms (%.2fx the mean)\n",
+                        size, size, mean, reporter.gapMs[run], mean > 0 ? reporter.gapMs[run] / mean : 0.0);
+        }
+        for (const auto& [name, c] : reporter.besideBare)
+            if (name.rfind("BM_RunBesideBare/" + n + "/", 0) == 0)
+                std::printf("side by side at %d x %d: run iteration %.3f ms = %.2fx a bare step (%.3f ms) plus a bare "
+                            "draw (%.3f ms); longest gap between two pumps %.2fx their mean (medians)\n",
+                            size, size, c.at("run_ms"), c.at("run/bare"), c.at("step_ms"), c.at("draw_ms"),
+                            c.at("gap/mean"));
     }
     benchmark::Shutdown();
     return 0;

@@ -100,16 +100,22 @@ void DrawMedium(bool gridLines)
     if (cw > 0 && ch > 0 && lastX >= 0 && lastY >= 0) {
         const TPhaseColorTable colours = PhaseColorTable(ExcitationTime, CycleLength());
         // One pixel per cell; the box scales them when it shows them. The
-        // grid is read along its columns, as the cells lie in memory.
+        // grid lies in columns and the picture in rows: it is written in
+        // bands a few columns wide, so that each row's piece of a band is one
+        // run of memory and each column is still read in order.
         QImage& cells = box->GridCells(cw, ch, lastX + 1, lastY + 1);
         uchar* const bits = cells.bits();
         const qsizetype stride = cells.bytesPerLine();
-        for (int x = 0; x < cells.width(); ++x) {
-            const TCell* column = Grid[x];
-            const std::uint8_t* pacemakers = Pacemakers[x];
-            uchar* p = bits + x * qsizetype{sizeof(QRgb)};
-            for (int y = 0; y < cells.height(); ++y, p += stride)
-                *reinterpret_cast<QRgb*>(p) = colours.Of(column[y].Phase, pacemakers[y]);
+        const int width = cells.width();
+        const int height = cells.height();
+        constexpr int Band = 16;
+        for (int x0 = 0; x0 < width; x0 += Band) {
+            const int x1 = std::min(x0 + Band, width);
+            for (int y = 0; y < height; ++y) {
+                auto* row = reinterpret_cast<QRgb*>(bits + y * stride);
+                for (int x = x0; x < x1; ++x)
+                    row[x] = colours.Of(Grid[x][y].Phase, Pacemakers[x][y]);
+            }
         }
         box->ShowGrid(gridLines);
     } else {
