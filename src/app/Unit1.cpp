@@ -96,8 +96,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     AttachView(PaintBox1, StatusBar1);
     setCentralWidget(client);
 
-    // Client area 676 × 427 below the menu bar.
-    resize(676, 427 + MainMenu1->sizeHint().height());
+    // Client area 676 × 427 below the menu bar, at the height the window's
+    // layout gives the bar at that width (Windows' style counts a pixel more
+    // there than in the bar's size hint).
+    int menuHeight = MainMenu1->heightForWidth(676);
+    if (menuHeight < 0)
+        menuHeight = MainMenu1->sizeHint().height();
+    resize(676, 427 + menuHeight);
     move(236, 228);
 
     // The window opens with the focus on its first usable button ("среда" at
