@@ -4,7 +4,7 @@
 # 1. the program's folder as Windows will see it (64-bit, ASLR, DEP, a window
 #    program with its icon and version information, everything it loads);
 # 2. the model tests of the Windows build (the step on every instruction set
-#    against the reference);
+#    against the reference) and its Qt Test suites on the Windows platform;
 # 3. the end-to-end run of the installed program in a fresh Wine prefix, the
 #    portable folder from a path with spaces and Cyrillic letters, and the
 #    silent uninstall (tests/windows/run.sh).
@@ -31,19 +31,32 @@ echo "== Windows: the program's folder"
 /usr/bin/python3 scripts/windows/check-pe.py "$work/unpacked/wiener-rosenblueth-$version-win64" "$version" \
   "Модель Винера-Розенблюта"
 
-echo "== Windows: the model tests, under Wine"
+echo "== Windows: the model tests and the Qt Test suites, under Wine"
 source scripts/xvfb.sh
 xvfb_start 1280x1024
 # The build's own Wine prefix, made once and kept with the build.
 "$build/wine-run.sh" wineboot -i >/dev/null 2>&1
+# Wine places the windows itself, as Windows does, instead of waiting up to
+# two seconds on each window it hides for a window manager there is none of.
+"$build/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 WINEPREFIX=$top/$build/wineprefix wineserver -w
-# The Qt Test suites do not hold under Wine yet (geometry and fonts that Wine
-# decides differently, suites slower than their time limit): until they do,
-# only the model's tests run here, and the end-to-end run below proves the
-# program itself.
-ctest --test-dir "$build" --output-on-failure -R '^model_tests$'
+suites_started=$SECONDS
+# Still failing under Wine, to be made to hold: test_desktop (the native
+# style paints the menu bar and the button faces from the system's theme,
+# not from a desktop scheme's palette), the view at device-pixel ratios 1.5
+# and 1.75 (the screen's copy of the grid differs from the rendering) and at
+# 2 (runs past its time limit; the cause is not found yet).
+# test_placement wants a screen narrower than the main window's designed
+# place (as Qt's offscreen one, 800 x 600): it runs on one of its own below.
+ctest --test-dir "$build" -j1 --output-on-failure \
+  -E '^(test_placement|test_desktop|test_view_at_1[.]5|test_view_at_1[.]75|test_view_at_2)$'
 WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
 xvfb_stop
+xvfb_start 800x600
+ctest --test-dir "$build" -j1 --output-on-failure -R '^test_placement$'
+WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
+xvfb_stop
+echo "   the suites under Wine took $((SECONDS - suites_started)) s"
 
 echo "== Windows: installed, portable and uninstalled, in a fresh Wine prefix"
 bash tests/windows/run.sh "$installer" "$portable" "$oracle"

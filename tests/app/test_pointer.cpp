@@ -114,13 +114,16 @@ private slots:
     {
         TStatusBar* bar = Form1->StatusBar1;
         Grid[12][40].Phase = 5;
+        // The pointer is moved on the screen; the window system reports the
+        // move when it gets there (under Wine by way of the X server), not
+        // within the call.
         QTest::mouseMove(Form1->PaintBox1, Cell(12, 40));
-        QCOMPARE(bar->PanelText(1), QStringLiteral(" 12 :  40"));
+        QTRY_COMPARE(bar->PanelText(1), QStringLiteral(" 12 :  40"));
         QCOMPARE(bar->PanelText(2), QStringLiteral("фаза=5"));
 
         // Below the grid within its columns: x follows, y stays, no status update.
         QTest::mouseMove(Form1->PaintBox1, QPoint(3 * 7 + 3, 370));
-        QCOMPARE(CursorX, 3);
+        QTRY_COMPARE(CursorX, 3);
         QCOMPARE(CursorY, 40);
         QCOMPARE(bar->PanelText(1), QStringLiteral(" 12 :  40"));
         Form1->N12Click();
