@@ -42,7 +42,7 @@ void Prepare(int size)
         Form1->resize(Form1->width() + 3 * size - box.width(), Form1->height() + 3 * size - box.height());
         Form1->move(0, 0);  // all of it on the screen
     } else {
-        Form1->resize(676, 427 + Form1->menuBar()->sizeHint().height());
+        Form1->resize(676, 427 + Form1->menuBar()->heightForWidth(676));
     }
     QApplication::processEvents();
     RedrawAll();

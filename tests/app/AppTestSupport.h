@@ -89,19 +89,5 @@ void LeaveByCloseBox(void (TForm1::*command)());
 void AddLayoutColumns();
 void CheckLayout(QWidget* dialog);
 
-// Before a check of the main window's designed paint box (676 × 379): on
-// Windows the window is a pixel short of it. It sizes itself by its menu
-// bar's size hint, while the main window's layout gives the menu bar its
-// height for the width, which with Windows' style counts one more pixel of
-// space below the menu bar. Once the window sizes itself by that height, the
-// check passes and this must go.
-#ifdef Q_OS_WIN
-#define EXPECT_DESIGNED_BOX_A_PIXEL_SHORT()                                                       \
-    QEXPECT_FAIL("", "Windows: the main window is sized by the menu bar's size hint, a pixel "    \
-                     "less than the menu bar's height in the layout", Continue)
-#else
-#define EXPECT_DESIGNED_BOX_A_PIXEL_SHORT()
-#endif
-
 // Checks the cycle of controls that Tab visits, starting at expected.first().
 void CheckTabOrder(QWidget* dialog, const QStringList& expected);

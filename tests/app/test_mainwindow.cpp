@@ -69,7 +69,6 @@ private slots:
     {
         QCOMPARE(Form1->windowTitle(), QStringLiteral("Модель Винера-Розенблюта"));
         QCOMPARE(Application::Title(), QStringLiteral("Модель Винера-Розенблюта"));
-        EXPECT_DESIGNED_BOX_A_PIXEL_SHORT();
         QCOMPARE(Form1->PaintBox1->size(), QSize(676, 379));
         QCOMPARE(Form1->ToolBar1->height(), 29);
         QCOMPARE(Form1->StatusBar1->height(), 19);
@@ -185,7 +184,6 @@ private slots:
         QCOMPARE(Pixel(357, 357), clBtnFace);  // the end points are not drawn
         QCOMPARE(Pixel(358, 10), clBtnFace);
         QCOMPARE(Pixel(10, 358), clBtnFace);
-        EXPECT_DESIGNED_BOX_A_PIXEL_SHORT();
         QCOMPARE(Pixel(675, 378), clBtnFace);
     }
 

@@ -73,7 +73,6 @@ private slots:
                  qPrintable(QStringLiteral("screen %1 × %2").arg(area.width()).arg(area.height())));
         QCOMPARE(frame, FitIntoArea(designed, area));
         QVERIFY(area.contains(frame));
-        EXPECT_DESIGNED_BOX_A_PIXEL_SHORT();
         QCOMPARE(Form1->PaintBox1->size(), QSize(676, 379));
     }
 
