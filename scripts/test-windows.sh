@@ -41,6 +41,8 @@ xvfb_start 1280x1024
 "$build/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 WINEPREFIX=$top/$build/wineprefix wineserver -w
 suites_started=$SECONDS
+# The tests run, over both screens, for the test command's summary.
+ran_log() { grep -c '^[0-9]*/[0-9]* Testing:' "$build/Testing/Temporary/LastTest.log" || true; }
 # Still failing under Wine, to be made to hold: test_desktop (the native
 # style paints the menu bar and the button faces from the system's theme,
 # not from a desktop scheme's palette), the view at device-pixel ratios 1.5
@@ -50,10 +52,12 @@ suites_started=$SECONDS
 # place (as Qt's offscreen one, 800 x 600): it runs on one of its own below.
 ctest --test-dir "$build" -j1 --output-on-failure \
   -E '^(test_placement|test_desktop|test_view_at_1[.]5|test_view_at_1[.]75|test_view_at_2)$'
+tests_run=$(ran_log)
 WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
 xvfb_stop
 xvfb_start 800x600
 ctest --test-dir "$build" -j1 --output-on-failure -R '^test_placement$'
+echo $((tests_run + $(ran_log))) >"$build/tests-run-under-wine"
 WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
 xvfb_stop
 echo "   the suites under Wine took $((SECONDS - suites_started)) s"
