@@ -36,6 +36,7 @@ source scripts/xvfb.sh
 xvfb_start 1280x1024
 # The build's own Wine prefix, made once and kept with the build.
 "$build/wine-run.sh" wineboot -i >/dev/null 2>&1
+bash scripts/windows/wine-fonts.sh "$build/wineprefix"
 # Wine places the windows itself, as Windows does, instead of waiting up to
 # two seconds on each window it hides for a window manager there is none of.
 "$build/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null

@@ -3,11 +3,13 @@
 #include "Application.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 
@@ -53,6 +55,27 @@ void FitProgramFont(const QList<TDesignedCaption>& captions)
     // density must not make the texts outgrow their controls.
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
+    // The layouts leave the designed face's 13-pixel line for a caption. A
+    // face that sets a taller line at this size (a stand-in such as Nimbus
+    // Sans, or Wine's bitmap cut of the face itself) would have captions cut
+    // at the foot: the first stand-in that keeps to it is taken instead.
+    constexpr int DesignedLineHeight = 13;
+    if (QFontMetrics(font).height() > DesignedLineHeight) {
+        const QStringList families = QFontDatabase::families();
+        for (const QString& name : QFont::substitutes(font.family())) {
+            // (Qt keeps substitutes in lower case.)
+            const auto f = std::find_if(families.begin(), families.end(),
+                                        [&](const QString& g) { return g.compare(name, Qt::CaseInsensitive) == 0; });
+            if (f == families.end())
+                continue;
+            QFont standIn(*f);
+            standIn.setPixelSize(font.pixelSize());
+            if (QFontMetrics(standIn).height() <= DesignedLineHeight) {
+                font = standIn;
+                break;
+            }
+        }
+    }
     // A stand-in that sets the designed captions wider (DejaVu Sans by some
     // 15 %) is condensed until they fit again; then every caption fits as
     // designed.

@@ -17,10 +17,12 @@ void CreateApplicationWindows()
 {
     InstallQtTranslations();
     // The windows ask for "MS Sans Serif"; where it is missing, prefer a face
-    // of similar width, so captions fit the fixed sizes of the controls.
+    // of similar width, so captions fit the fixed sizes of the controls:
+    // Windows' own outline cut of it first.
     QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
-                                QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                                QStringLiteral("Arial"), QStringLiteral("Nimbus Sans"),
+                                QStringLiteral("DejaVu Sans")});
     Application::SetTitle(QStringLiteral("Модель Винера-Розенблюта"));
     // A relative help path is the program's own folder's.
     Application::SetHelpFile(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(TIB_HELP_FILE)));

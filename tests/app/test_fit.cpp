@@ -16,11 +16,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -79,6 +81,35 @@ QString CaptionFault(QWidget* w)
     if (width > room.width() || metrics.height() > room.height())
         return QStringLiteral("%1 × %2 in %3 × %4").arg(width).arg(metrics.height()).arg(room.width()).arg(room.height());
     return {};
+}
+
+// Whether a face has serifs: its small l, drawn large, is wider at the head
+// or the foot than along its stem.
+bool HasSerifs(QFont font)
+{
+    font.setPixelSize(64);
+    QImage image(128, 128, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPoint(32, 96), QStringLiteral("l"));
+    painter.end();
+    QList<int> widths;  // the ink's width along each row, top to bottom
+    for (int y = 0; y < image.height(); ++y) {
+        int left = INT_MAX, right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128) {
+                left = std::min(left, x);
+                right = x;
+            }
+        if (right >= 0)
+            widths.append(right - left + 1);
+    }
+    if (widths.size() < 8)
+        return false;
+    const int stem = widths[widths.size() / 2];
+    return widths[1] > stem * 3 / 2 || widths[widths.size() - 2] > stem * 3 / 2;
 }
 
 }  // namespace
@@ -227,11 +258,37 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
 
+    // No face stands in with serifs: not the windows' own, nor the one Qt's
+    // own windows (context menus, the help viewer) and message boxes use.
+    void noTextFallsBackToASerifFace()
+    {
+        // The check itself tells the faces apart.
+        QVERIFY(!HasSerifs(QFont(QStringLiteral("DejaVu Sans"))));
+        if (QFontInfo(QFont(QStringLiteral("DejaVu Serif"))).family() == QStringLiteral("DejaVu Serif"))
+            QVERIFY(HasSerifs(QFont(QStringLiteral("DejaVu Serif"))));
+        const struct {
+            const char* what;
+            QFont font;
+        } fonts[] = {{"the windows'", Form1->font()},
+                     {"Qt's default", QApplication::font()},
+                     {"Qt's menus'", QApplication::font("QMenu")},
+                     {"Qt's text viewers'", QApplication::font("QTextBrowser")},
+                     {"Qt's message boxes'", QApplication::font("QMessageBox")}};
+        for (const auto& f : fonts)
+            QVERIFY2(!HasSerifs(f.font), qPrintable(QStringLiteral("%1 font, %2, resolves to %3")
+                                                         .arg(QLatin1String(f.what), f.font.family(),
+                                                              QFontInfo(f.font).family())));
+    }
+
     void oneFontEverywhere()
     {
         const QFont font = Form1->font();
         QCOMPARE(font.pixelSize(), 11);
-        QCOMPARE(font.family(), QStringLiteral("MS Sans Serif"));
+        // The designed face, or where it sets too tall a line, a stand-in.
+        const QString designed = QStringLiteral("MS Sans Serif");
+        QVERIFY2(font.family() == designed
+                     || QFont::substitutes(designed).contains(font.family(), Qt::CaseInsensitive),
+                 qPrintable(font.family()));
         QWidget* windows[] = {Form1->MainMenu1, Form1->N2, Form1->N6, Form1->N3, Form1->N22, Form1->ToolBar1,
                               Form1->StatusBar1, Form2, Form3, Form4};
         for (QWidget* w : windows) {

@@ -99,6 +99,7 @@ mkdir -m 700 "$TMPDIR"
 step "a fresh Wine prefix on display $DISPLAY"
 timeout 300 wineboot -i >"$work/wineboot.log" 2>&1 || { cat "$work/wineboot.log" >&2; fail "wineboot failed"; }
 settle "wineboot"
+bash "$root/scripts/windows/wine-fonts.sh" "$WINEPREFIX" || fail "could not give the prefix Wine's fonts"
 # With no window manager Wine draws the frames itself, close boxes included,
 # and the X window then holds the whole frame.
 timeout 60 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Decorated /t REG_SZ /d N /f >/dev/null \
