@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Help.h"
 #include "Language.h"
+#include "SchemeStyle.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -16,6 +17,7 @@
 void CreateApplicationWindows()
 {
     InstallQtTranslations();
+    FollowSchemeWithStyle();
     // The windows ask for "MS Sans Serif"; where it is missing, prefer a face
     // of similar width, so captions fit the fixed sizes of the controls:
     // Windows' own outline cut of it first.

@@ -96,13 +96,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     AttachView(PaintBox1, StatusBar1);
     setCentralWidget(client);
 
-    // Client area 676 × 427 below the menu bar, at the height the window's
-    // layout gives the bar at that width (Windows' style counts a pixel more
-    // there than in the bar's size hint).
-    int menuHeight = MainMenu1->heightForWidth(676);
-    if (menuHeight < 0)
-        menuHeight = MainMenu1->sizeHint().height();
-    resize(676, 427 + menuHeight);
+    // Client area 676 × 427 below the menu bar.
+    menuBarHeight_ = MenuBarHeight(676);
+    resize(676, 427 + menuBarHeight_);
     move(236, 228);
 
     // The window opens with the focus on its first usable button ("среда" at
@@ -236,6 +232,16 @@ bool TForm1::event(QEvent* e)
         ScheduleRedrawAll();
     if (e->type() == QEvent::Show && !e->spontaneous())
         KeepOnScreen(this);
+    // Another style (a colour scheme switched on Windows brings one) may set
+    // the menu bar a pixel taller or shorter: the window follows, so that the
+    // view keeps its size and its picture.
+    if (e->type() == QEvent::StyleChange) {
+        const int menuHeight = MenuBarHeight(width());
+        if (menuHeight != menuBarHeight_) {
+            resize(width(), height() + menuHeight - menuBarHeight_);
+            menuBarHeight_ = menuHeight;
+        }
+    }
     // So does the window system when it uncovers the window: it sends the
     // window an expose event, which the program's own repaints never do.
     QWindow* window = windowHandle();
@@ -250,6 +256,13 @@ bool TForm1::event(QEvent* e)
 }
 
 void TForm1::ScheduleRedrawAll() { RedrawTimer->start(); }
+
+int TForm1::MenuBarHeight(int windowWidth) const
+{
+    // Windows' style counts a pixel more here than in the bar's size hint.
+    const int height = MainMenu1->heightForWidth(windowWidth);
+    return height < 0 ? MainMenu1->sizeHint().height() : height;
+}
 
 void TForm1::closeEvent(QCloseEvent* e)
 {

@@ -83,8 +83,11 @@ private:
     // The commands' states as the window opens.
     void SetStartCommands();
     void ScheduleRedrawAll();
+    // The menu bar's height as the window's layout gives it at a window width.
+    int MenuBarHeight(int windowWidth) const;
 
     QTimer* RedrawTimer;
+    int menuBarHeight_ = 0;  // as the window was last sized for
 };
 
 extern TForm1* Form1;

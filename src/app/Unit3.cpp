@@ -11,7 +11,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPalette>
+#include <QImage>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionToolButton>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -19,11 +22,11 @@ TForm3* Form3 = nullptr;
 
 namespace {
 
-// Black where it stands out from the scheme's button face; on a face too
-// dark for that (below 3:1), the scheme's button text, or nobody sees it.
-QColor ArrowColor(const QPalette& palette)
+// Black where it stands out from the button's face; on a face too dark for
+// that (below 3:1), the scheme's button text, or nobody sees it.
+QColor ArrowColor(QRgb face, const QPalette& palette)
 {
-    if (ContrastRatio(clBlack, palette.color(QPalette::Button).rgb()) >= 3.0)
+    if (ContrastRatio(clBlack, face) >= 3.0)
         return QColor::fromRgb(clBlack);
     return palette.color(QPalette::ButtonText);
 }
@@ -69,10 +72,30 @@ protected:
     }
 
 private:
+    // The face in the middle of the button, as the style draws it: a style
+    // that paints from the system's theme (Windows' own) may keep a light
+    // face under a dark scheme's palette.
+    QRgb FaceAsDrawn()
+    {
+        QStyleOptionToolButton option;
+        initStyleOption(&option);
+        option.state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On);
+        option.icon = QIcon();
+        option.text.clear();
+        const QSize size = option.rect.size().expandedTo(QSize(16, 16));
+        option.rect = QRect(QPoint(0, 0), size);
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(palette().color(backgroundRole()));
+        QPainter painter(&image);
+        style()->drawComplexControl(QStyle::CC_ToolButton, &option, &painter, this);
+        painter.end();
+        return image.pixel(size.width() / 2, size.height() / 2);
+    }
+
     void UpdateGlyph()
     {
         // In the colour group the button is in now.
-        const QColor colour = ArrowColor(palette());
+        const QColor colour = ArrowColor(FaceAsDrawn(), palette());
         if (colour == glyphColor_)
             return;
         glyphColor_ = colour;
