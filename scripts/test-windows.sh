@@ -33,7 +33,10 @@ echo "== Windows: the program's folder"
 
 echo "== Windows: the model tests and the Qt Test suites, under Wine"
 source scripts/xvfb.sh
-xvfb_start 1280x1024
+# Room for the main window with its largest view at a device-pixel ratio of
+# 2: a window reaching past the screen's edge is cut there, in its size and
+# in what a screen copy shows of it.
+xvfb_start 2048x1536
 # The build's own Wine prefix, made once and kept with the build.
 "$build/wine-run.sh" wineboot -i >/dev/null 2>&1
 bash scripts/windows/wine-fonts.sh "$build/wineprefix"
@@ -44,15 +47,9 @@ WINEPREFIX=$top/$build/wineprefix wineserver -w
 suites_started=$SECONDS
 # The tests run, over both screens, for the test command's summary.
 ran_log() { grep -c '^[0-9]*/[0-9]* Testing:' "$build/Testing/Temporary/LastTest.log" || true; }
-# Still failing under Wine, to be made to hold: test_desktop (the native
-# style paints the menu bar and the button faces from the system's theme,
-# not from a desktop scheme's palette), the view at device-pixel ratios 1.5
-# and 1.75 (the screen's copy of the grid differs from the rendering) and at
-# 2 (runs past its time limit; the cause is not found yet).
 # test_placement wants a screen narrower than the main window's designed
 # place (as Qt's offscreen one, 800 x 600): it runs on one of its own below.
-ctest --test-dir "$build" -j1 --output-on-failure \
-  -E '^(test_placement|test_desktop|test_view_at_1[.]5|test_view_at_1[.]75|test_view_at_2)$'
+ctest --test-dir "$build" -j1 --output-on-failure -E '^test_placement$'
 tests_run=$(ran_log)
 WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
 xvfb_stop
