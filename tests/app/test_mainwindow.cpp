@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -185,6 +187,36 @@ private slots:
         QCOMPARE(Pixel(358, 10), clBtnFace);
         QCOMPARE(Pixel(10, 358), clBtnFace);
         QCOMPARE(Pixel(675, 378), clBtnFace);
+    }
+
+    // Another style may set the menu bar taller or shorter (a colour scheme
+    // switched on Windows brings one): the window follows, and the view keeps
+    // its size, and with it its cells.
+    void viewKeepsItsSizeUnderAnotherStyle()
+    {
+        struct TallMenuBars : QProxyStyle {
+            using QProxyStyle::QProxyStyle;
+            int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+            {
+                const int value = QProxyStyle::pixelMetric(metric, option, widget);
+                return metric == PM_MenuBarVMargin ? value + 3 : value;
+            }
+        };
+        LeaveByCloseBox(&TForm1::N5Click);
+        const QSize box = Form1->PaintBox1->size();
+        const int menuBar = Form1->MainMenu1->height();
+        const QString style = QApplication::style()->name();
+        QApplication::setStyle(new TallMenuBars(QStyleFactory::create(style)));
+        QTRY_COMPARE(Form1->MainMenu1->height(), menuBar + 6);
+        // Once the window is laid out anew below the taller bar.
+        QTRY_COMPARE(Form1->centralWidget()->y(), menuBar + 6);
+        QCOMPARE(Form1->PaintBox1->size(), box);
+        QCOMPARE(int(CellWidth), 7);
+        QApplication::setStyle(style);
+        QTRY_COMPARE(Form1->MainMenu1->height(), menuBar);
+        QTRY_COMPARE(Form1->centralWidget()->y(), menuBar);
+        QCOMPARE(Form1->PaintBox1->size(), box);
+        QCOMPARE(int(CellWidth), 7);
     }
 
     void shrinksTheGridThatDoesNotFit()
