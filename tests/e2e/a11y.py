@@ -1,28 +1,21 @@
-"""What the end-to-end drivers share: waiting and failing, the program and
-its accessibility bus, reading its windows, controls and texts through AT-SPI
-(pyatspi) as a screen reader does, and the model's expected picture from
-model_oracle. Nothing here depends on the display server.
+"""The program and its accessibility bus, for the Linux end-to-end drivers:
+starting them, and reading the program's windows, controls and texts
+through AT-SPI (pyatspi) as a screen reader does. Nothing here depends on
+the display server. The helpers every driver shares, the Wine one too
+(steps, waiting, the model's picture), are in driving.py.
 """
 
 import os
 import subprocess
 import sys
 import time
-from contextlib import contextmanager
 
 import pyatspi
 from gi.repository import Atspi
 
-TITLE = "Модель Винера-Розенблюта"
-HELP_TITLE = "Справка — " + TITLE
-CELL = 7          # cell size of a 51 x 51 medium in the 676 x 379 paint box
-N = 51            # points per axis
-TIMEOUT = 15.0    # longest wait for anything the program should show
-
-RGB_CLASS = {(0, 255, 0): "L", (255, 0, 0): "R", (255, 255, 0): "Y",
-             (0, 0, 255): "B", (128, 128, 128): "O"}
-CLASS_NAME = {"L": "rest/lime", "R": "excited/red", "Y": "refractory/yellow",
-              "B": "pacemaker/blue", "O": "no class/grey", "?": "other"}
+import driving
+from driving import TIMEOUT, TITLE, Failure, check, wait_for
+from driving import CELL, N, RGB_CLASS, differences, step  # noqa: F401 (wayland.py takes them from here)
 
 
 # Roles are compared as AT-SPI's role constants: their display names differ
@@ -45,45 +38,6 @@ TOOL_BAR = pyatspi.ROLE_TOOL_BAR
 def role_name(role):
     """A role's name for messages, the same on every release."""
     return str(pyatspi.Role(int(role))).removeprefix("ROLE_").lower().replace("_", " ")
-
-
-class Failure(Exception):
-    pass
-
-
-current_step = "start-up"
-
-
-@contextmanager
-def step(name):
-    global current_step
-    current_step = name
-    started = time.monotonic()
-    print(f"-- {name}", flush=True)
-    yield
-    print(f"   ok ({time.monotonic() - started:.1f} s)", flush=True)
-
-
-def wait_for(what, probe, timeout=TIMEOUT):
-    """Polls probe() until it returns something true; returns that value."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while True:
-        try:
-            value = probe()
-        except Exception as e:  # an object that went away while we looked
-            value, last = None, e
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            detail = f" (last error: {last})" if last else ""
-            raise Failure(f"waited {timeout:.0f} s for {what}{detail}")
-        time.sleep(0.03)
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
 
 
 # ------------------------------------------------- the program and its bus
@@ -124,7 +78,7 @@ def run(session, on_failure=None, name="e2e"):
         session()
     except (Failure, Exception) as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
-        print(f"{name}: FAILED in step '{current_step}': {kind}{e}", file=sys.stderr, flush=True)
+        print(f"{name}: FAILED in step '{driving.current_step}': {kind}{e}", file=sys.stderr, flush=True)
         artifacts = os.environ.get("WR_E2E_ARTIFACTS")
         if artifacts and on_failure:
             try:
@@ -284,29 +238,12 @@ def press(acc):
 
 # --------------------------------------------------------------- the model
 
-ORACLE = None
+ORACLE = None   # model_oracle, set by the driver
 
 
 def oracle(actions, extra=()):
-    out = subprocess.run([ORACLE], input="\n".join([*actions, *extra]) + "\n", capture_output=True,
-                         text=True, check=True).stdout
-    return out.splitlines()
+    return driving.oracle(ORACLE, actions, extra)
 
 
 def expected_cells(actions):
-    lines = oracle(actions, ["show"])
-    show = max(i for i, l in enumerate(lines) if l.startswith("time="))
-    return lines[show], lines[show + 1:show + 1 + N]
-
-
-def differences(seen, expected):
-    diffs = [(x, y) for y in range(N) for x in range(N) if seen[y][x] != expected[y][x]]
-    return diffs, "; ".join(f"({x},{y}) shows {CLASS_NAME[seen[y][x]]}, model says {CLASS_NAME[expected[y][x]]}"
-                            for x, y in diffs[:8])
-
-
-def cells_of(px):
-    """The colour class of every cell of a paint box's pixel rows, read at the
-    cell centres."""
-    return ["".join(RGB_CLASS.get(px[y * CELL + CELL // 2][x * CELL + CELL // 2], "?") for x in range(N))
-            for y in range(N)]
+    return driving.expected_cells(ORACLE, actions)

@@ -15,43 +15,22 @@ lies within the screen; WR_E2E_SKIP_FIT=1 reports misfits without failing).
 """
 
 import os
-import subprocess
 import sys
 
 import pyatspi
 from Xlib import X, display as xdisplay, protocol
 
 import a11y
+import driving
 from a11y import (CHECK_BOX, DIALOG, FILLER, IMAGE, LABEL, PUSH_BUTTON, STATUS_BAR, TOOL_BAR, role_name,
-                  CELL, N, TIMEOUT, TITLE, HELP_TITLE, Failure, button, check, dialog, differences, enabled, expect_panels,
-                  expected_cells, field, find, help_viewer, main_window, menu_item, message_box, oracle, panels,
-                  panel_texts, showing, states, step, text_of, wait_closed, wait_for, window, cells_of)
+                  button, dialog, enabled, expect_panels, expected_cells, field, find, help_viewer, main_window,
+                  menu_item, message_box, oracle, panels, panel_texts, showing, states, text_of, wait_closed, window)
+from driving import (CELL, N, TITLE, HELP_TITLE, Failure, check, step, wait_for, click_at, move_to, key, type_text,
+                     cells_of, grid_lines)
 
 PROGRAM, a11y.ORACLE = sys.argv[1], sys.argv[2]
 WM = os.environ.get("WR_E2E_WM", "")          # the window manager run.sh started, if any
 MODE = os.environ.get("WR_E2E_MODE", "session")
-
-
-# ------------------------------------------------------------ input (xdotool)
-
-def xdo(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True)
-
-
-def click_at(x, y, button=1):
-    xdo("mousemove", x, y, "click", button)
-
-
-def move_to(x, y):
-    xdo("mousemove", x, y)
-
-
-def key(*names):
-    xdo("key", "--delay", 20, *names)
-
-
-def type_text(text):
-    xdo("type", "--delay", 20, text)
 
 
 # ------------------------------------------------- where things are on screen
@@ -141,17 +120,7 @@ screen_root = xd.screen().root
 
 def grab(x, y, w, h):
     """Pixels of a screen rectangle as rows of (r, g, b)."""
-    img = screen_root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF)
-    data = img.data
-    bpp = len(data) // (w * h)
-    rows = []
-    for j in range(h):
-        row = []
-        for i in range(w):
-            o = (j * w + i) * bpp
-            row.append((data[o + 2], data[o + 1], data[o]))
-        rows.append(row)
-    return rows
+    return driving.grab(screen_root, x, y, w, h)
 
 
 def paint_box():
@@ -166,40 +135,10 @@ def screen_cells():
     return cells_of(px), px
 
 
-def grid_lines(px, closing):
-    """Whether each grid line is drawn, sampled in three rows and columns:
-    the lines on the first pixel column and row of the cells and, with
-    closing, those just right of and below the grid. A run paints the cells
-    over all but the closing ones."""
-    black = (0, 0, 0)
-    last = N if closing else N - 1
-    return [px[CELL * j + 3][CELL * i] == black for i in range(last + 1) for j in (0, N // 2, N - 1)] \
-        + [px[CELL * j][CELL * i + 3] == black for j in range(last + 1) for i in (0, N // 2, N - 1)]
-
-
 def expect_grid(actions, lines=True):
-    """Every cell on screen has the colour the model gives it for the same
-    actions, and the grid lines are drawn (lines True), painted over by the
-    cells (lines False) or not looked at (None)."""
-    _, expected = expected_cells(actions)
-    state = {}
-
-    def matches():
-        seen, px = screen_cells()
-        diffs, text = differences(seen, expected)
-        state["text"] = f"{len(diffs)} cells differ: {text}"
-        if diffs:
-            return False
-        if lines is None:
-            return True
-        drawn = grid_lines(px, closing=lines)
-        state["text"] = "the grid lines are " + ("missing" if lines else "still there")
-        return all(drawn) if lines else not any(drawn)
-
-    try:
-        wait_for("the screen to show the model's cells", matches, timeout=TIMEOUT)
-    except Failure as e:
-        raise Failure(f"{e}: {state.get('text')}")
+    """The cells and grid lines on screen as the model has them after these
+    actions (driving.expect_grid)."""
+    driving.expect_grid(expected_cells(actions)[1], screen_cells, lines)
 
 
 def save_screen(path):

@@ -46,24 +46,24 @@ import sys
 import threading
 import time
 import zlib
-from contextlib import contextmanager
 
 from Xlib import X, Xatom, display as xdisplay, protocol
 
-TITLE = "Модель Винера-Розенблюта"
-HELP_TITLE = "Справка — " + TITLE
+# The helpers this driver shares with the Linux ones: driving.py, which needs no accessibility bus.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import driving  # noqa: E402
+from driving import (BLACK, CELL, HELP_TITLE, N, TITLE, Failure, cells_of, check, click_at, grid_lines,  # noqa: E402
+                     key, move_to, step, wait_for, xdo)
+
 HELP_TOPICS = ["Модель Винера-Розенблюта", "Использование программы", "О программе"]
-CELL = 7          # cell size of a 51 x 51 medium in the 676 x 379 paint box
-N = 51            # points per axis
 TIMEOUT = 20.0    # longest wait for anything the program should show (Wine is slower than xcb)
 START_TIMEOUT = 90.0  # a fresh Wine prefix loads Qt and its fonts the first time
 
-# The grid's colours, as the Linux end-to-end test reads them (tests/e2e/a11y.py).
-RGB_CLASS = {(0, 255, 0): "L", (255, 0, 0): "R", (255, 255, 0): "Y",
-             (0, 0, 255): "B", (128, 128, 128): "O"}
-CLASS_NAME = {"L": "rest/lime", "R": "excited/red", "Y": "refractory/yellow",
-              "B": "pacemaker/blue", "O": "no class/grey", "?": "other"}
-BLACK = (0, 0, 0)
+# How driving.py waits and types, for Wine: longer waits, looked at less
+# often, keys typed slower, no xdotool command left hanging; and a Failure
+# raised while waiting (the program ended) ends the wait at once.
+driving.TIMEOUT, driving.POLL, driving.FAILURE_ENDS_WAIT = TIMEOUT, 0.05, True
+driving.KEY_DELAY, driving.XDOTOOL_TIMEOUT = 30, 30
 
 # The designed layout: client-area coordinates and sizes.
 MAIN_WIDTH, TOOLBAR_HEIGHT, STATUS_HEIGHT, PAINT_HEIGHT = 676, 29, 19, 379
@@ -93,82 +93,20 @@ xd = xdisplay.Display()
 root = xd.screen().root
 
 
-# ------------------------------------------------------------ steps, waiting
-
-class Failure(Exception):
-    pass
-
-
-current_step = "start-up"
-
-
-@contextmanager
-def step(name):
-    global current_step
-    current_step = name
-    started = time.monotonic()
-    print(f"-- {name}", flush=True)
-    yield
-    print(f"   ok ({time.monotonic() - started:.1f} s)", flush=True)
-
-
-def wait_for(what, probe, timeout=TIMEOUT):
-    """Polls probe() until it returns something true; returns that value."""
-    deadline = time.monotonic() + timeout
-    last = None
-    while True:
-        try:
-            value = probe()
-        except Failure:
-            raise
-        except Exception as e:  # a window that went away while we looked
-            value, last = None, e
-        if value:
-            return value
-        if time.monotonic() > deadline:
-            detail = f" (last error: {last})" if last else ""
-            raise Failure(f"waited {timeout:.0f} s for {what}{detail}")
-        time.sleep(0.05)
-
-
-def check(condition, message):
-    if not condition:
-        raise Failure(message)
-
-
-# ------------------------------------------------------------ input (xdotool)
-
-def xdo(*args):
-    subprocess.run(["xdotool", *map(str, args)], check=True, timeout=30)
-
-
-def click_at(x, y, button=1):
-    xdo("mousemove", x, y, "click", button)
-
-
-def move_to(x, y):
-    xdo("mousemove", x, y)
-
-
-def key(*names):
-    xdo("key", "--delay", 30, *names)
-
+# ------------------------------------------------------------ input
 
 def type_text(text):
     # Only ASCII: xdotool types other letters through a remapped key code,
     # which Wine does not see (Cyrillic arrives as nothing).
     check(text.isascii(), f"cannot type {text!r} into Wine")
-    xdo("type", "--delay", 30, text)
+    driving.type_text(text)
 
 
 # ------------------------------------------------------------ the screen
 
 def grab(x, y, w, h):
     """Pixels of a screen rectangle as rows of (r, g, b)."""
-    data = root.get_image(x, y, w, h, X.ZPixmap, 0xFFFFFFFF).data
-    bpp = len(data) // (w * h)
-    return [[(data[o + 2], data[o + 1], data[o]) for o in range(j * w * bpp, (j + 1) * w * bpp, bpp)]
-            for j in range(h)]
+    return driving.grab(root, x, y, w, h)
 
 
 def save_screen(path):
@@ -546,19 +484,7 @@ def cell_on_screen(x, y):
 
 def screen_cells():
     px = grab(paint_box[0], paint_box[1], N * CELL + 1, N * CELL + 1)
-    cells = ["".join(RGB_CLASS.get(px[y * CELL + CELL // 2][x * CELL + CELL // 2], "?") for x in range(N))
-             for y in range(N)]
-    return cells, px
-
-
-def grid_lines(px, closing):
-    """Whether each grid line is drawn, sampled in three rows and columns:
-    the lines on the first pixel column and row of the cells and, with
-    closing, those just right of and below the grid. A run paints the cells
-    over all but the closing ones."""
-    last = N if closing else N - 1
-    return [px[CELL * j + 3][CELL * i] == BLACK for i in range(last + 1) for j in (0, N // 2, N - 1)] \
-        + [px[CELL * j][CELL * i + 3] == BLACK for j in range(last + 1) for i in (0, N // 2, N - 1)]
+    return cells_of(px), px
 
 
 def running():
@@ -568,47 +494,10 @@ def running():
 
 # ------------------------------------------------------------ the model
 
-def oracle(actions, extra=()):
-    out = subprocess.run([ORACLE], input="\n".join([*actions, *extra]) + "\n", capture_output=True,
-                         text=True, check=True, timeout=60).stdout
-    return out.splitlines()
-
-
-def expected_cells(actions):
-    lines = oracle(actions, ["show"])
-    show = max(i for i, line in enumerate(lines) if line.startswith("time="))
-    return lines[show], lines[show + 1:show + 1 + N]
-
-
-def differences(seen, expected):
-    diffs = [(x, y) for y in range(N) for x in range(N) if seen[y][x] != expected[y][x]]
-    return diffs, "; ".join(f"({x},{y}) shows {CLASS_NAME[seen[y][x]]}, model says {CLASS_NAME[expected[y][x]]}"
-                            for x, y in diffs[:8])
-
-
 def expect_grid(actions, lines=True):
-    """Every cell on screen has the colour the model gives it for the same
-    actions, and the grid lines are drawn (lines True), painted over by the
-    cells (lines False) or not looked at (None)."""
-    _, expected = expected_cells(actions)
-    state = {}
-
-    def matches():
-        seen, px = screen_cells()
-        diffs, text = differences(seen, expected)
-        state["text"] = f"{len(diffs)} cells differ: {text}"
-        if diffs:
-            return False
-        if lines is None:
-            return True
-        drawn = grid_lines(px, closing=lines)
-        state["text"] = "the grid lines are " + ("missing" if lines else "still there")
-        return all(drawn) if lines else not any(drawn)
-
-    try:
-        wait_for("the screen to show the model's cells", matches)
-    except Failure as e:
-        raise Failure(f"{e}: {state.get('text')}")
+    """The cells and grid lines on screen as the model has them after these
+    actions (driving.expect_grid)."""
+    driving.expect_grid(driving.expected_cells(ORACLE, actions, timeout=60)[1], screen_cells, lines)
 
 
 def steps_to(actions, seen, first, most):
@@ -921,7 +810,7 @@ def main_program():
         (short_session if MODE == "short" else session)()
     except Exception as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
-        print(f"e2e-wine: FAILED in step '{current_step}': {kind}{e}", file=sys.stderr, flush=True)
+        print(f"e2e-wine: FAILED in step '{driving.current_step}': {kind}{e}", file=sys.stderr, flush=True)
         try:
             for w in mapped_windows():
                 g = w.get_geometry()
