@@ -33,10 +33,7 @@ echo "== Windows: the program's folder"
 
 echo "== Windows: the model tests and the Qt Test suites, under Wine"
 source scripts/xvfb.sh
-# Room for the main window with its largest view at a device-pixel ratio of
-# 2: a window reaching past the screen's edge is cut there, in its size and
-# in what a screen copy shows of it.
-xvfb_start 2048x1536
+xvfb_start 1280x1024
 # The build's own Wine prefix, made once and kept with the build.
 "$build/wine-run.sh" wineboot -i >/dev/null 2>&1
 bash scripts/windows/wine-fonts.sh "$build/wineprefix"
@@ -45,17 +42,27 @@ bash scripts/windows/wine-fonts.sh "$build/wineprefix"
 "$build/wine-run.sh" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null
 WINEPREFIX=$top/$build/wineprefix wineserver -w
 suites_started=$SECONDS
-# The tests run, over both screens, for the test command's summary.
+# The tests run, over all three screens, for the test command's summary.
 ran_log() { grep -c '^[0-9]*/[0-9]* Testing:' "$build/Testing/Temporary/LastTest.log" || true; }
-# test_placement wants a screen narrower than the main window's designed
-# place (as Qt's offscreen one, 800 x 600): it runs on one of its own below.
-ctest --test-dir "$build" -j1 --output-on-failure -E '^test_placement$'
+# Some suites want screens of their own, below: the ones at a device-pixel
+# ratio (test_*_at_<ratio>) room for the main window with its largest view
+# at that ratio, as a window reaching past the screen's edge is cut there, in
+# its size and in what a screen copy shows of it; test_placement a screen
+# narrower than the main window's designed place (as Qt's offscreen one).
+# (On a screen as large as the first, Wine here loses the pointer tests'
+# unbuttoned moves, so the rest stay on one of everyday size.)
+ctest --test-dir "$build" -j1 --output-on-failure -E '^test_placement$|_at_'
 tests_run=$(ran_log)
-WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
-xvfb_stop
-xvfb_start 800x600
-ctest --test-dir "$build" -j1 --output-on-failure -R '^test_placement$'
-echo $((tests_run + $(ran_log))) >"$build/tests-run-under-wine"
+on_screen() {  # size, ctest's -R
+  WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
+  xvfb_stop
+  xvfb_start "$1"
+  ctest --test-dir "$build" -j1 --output-on-failure -R "$2"
+  tests_run=$((tests_run + $(ran_log)))
+}
+on_screen 2048x1536 '_at_'
+on_screen 800x600 '^test_placement$'
+echo "$tests_run" >"$build/tests-run-under-wine"
 WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
 xvfb_stop
 echo "   the suites under Wine took $((SECONDS - suites_started)) s"
