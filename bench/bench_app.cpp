@@ -169,13 +169,15 @@ BENCHMARK(BM_RunIteration)->Arg(51)->Arg(501)->UseManualTime()->Iterations(30)->
 // falls on all of them alike: steps alone, draws alone, then a run of as many
 // steps, whose iterations are timed between its pumps; the ratio of the
 // medians, and the median over the runs of the longest gap between two pumps
-// to their mean.
+// to their mean. Also draws that each show a new time in the status bar, as
+// every step of a run must (a bare draw of the same medium leaves the bar's
+// texts as they are), for the ratio to a step plus such a draw.
 void BM_RunBesideBare(benchmark::State& state)
 {
     const int size = int(state.range(0));
     Prepare(size);
     const int steps = size > 51 ? 20 : 100;
-    std::vector<double> stepTimes, drawTimes, runTimes, gapRatios;
+    std::vector<double> stepTimes, drawTimes, timedDrawTimes, runTimes, gapRatios;
     Application::PumpObserver = MarkPump;
     UnlimitedTime = false;
     for (auto _ : state) {
@@ -188,6 +190,14 @@ void BM_RunBesideBare(benchmark::State& state)
         for (int i = 0; i < steps; ++i)
             DrawMedium(false);
         drawTimes.push_back(double(clock.nsecsElapsed()) / steps);
+        const int count = StepCount;
+        clock.restart();
+        for (int i = 0; i < steps; ++i) {
+            ++StepCount;
+            DrawMedium(false);
+        }
+        timedDrawTimes.push_back(double(clock.nsecsElapsed()) / steps);
+        StepCount = count;
         PumpGaps = TPumpGaps{};
         PumpGaps.Clock.start();
         ModelTime = StepCount + steps;
@@ -214,6 +224,9 @@ void BM_RunBesideBare(benchmark::State& state)
     state.counters["draw_ms"] = median(drawTimes) / 1e6;
     state.counters["run_ms"] = median(runTimes) / 1e6;
     state.counters["run/bare"] = bare > 0 ? median(runTimes) / bare : 0.0;
+    state.counters["timed_draw_ms"] = median(timedDrawTimes) / 1e6;
+    const double timed = median(stepTimes) + median(timedDrawTimes);
+    state.counters["run/timed"] = timed > 0 ? median(runTimes) / timed : 0.0;
     state.counters["gap/mean"] = median(gapRatios);
 }
 BENCHMARK(BM_RunBesideBare)->Arg(51)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -231,7 +244,7 @@ public:
             const auto gap = r.counters.find("longest_gap_ms");
             if (gap != r.counters.end())
                 gapMs[r.benchmark_name()] = gap->second.value;
-            for (const char* c : {"run/bare", "gap/mean", "step_ms", "draw_ms", "run_ms"}) {
+            for (const char* c : {"run/bare", "gap/mean", "step_ms", "draw_ms", "run_ms", "timed_draw_ms", "run/timed"}) {
                 const auto found = r.counters.find(c);
                 if (found != r.counters.end())
                     besideBare[r.benchmark_name()][c] = found->second.value;
@@ -300,6 +313,11 @@ int main(int argc, char** argv)
                             "draw (%.3f ms); longest gap between two pumps %.2fx their mean (medians)\n",
                             size, size, c.at("run_ms"), c.at("run/bare"), c.at("step_ms"), c.at("draw_ms"),
                             c.at("gap/mean"));
+        for (const auto& [name, c] : reporter.besideBare)
+            if (name.rfind("BM_RunBesideBare/" + n + "/", 0) == 0)
+                std::printf("side by side at %d x %d: run iteration = %.2fx a bare step plus a draw that shows a new "
+                            "time in the status bar (%.3f ms), as a run's step must (medians)\n",
+                            size, size, c.at("run/timed"), c.at("timed_draw_ms"));
     }
     benchmark::Shutdown();
     return 0;
