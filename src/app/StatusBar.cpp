@@ -10,6 +10,7 @@
 #include <QStyleOption>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -21,6 +22,23 @@ class TStatusPanel : public QLabel {
 public:
     using QLabel::QLabel;
 
+private:
+    // Whether the device pixels a repaint of `area` covers all lie within
+    // `inside`. At a fractional device-pixel ratio a logical rectangle's
+    // edges fall within device pixels, which the repaint takes whole: the
+    // inside's outermost ones are partly frame.
+    bool InsideOnTheScreen(const QRect& inside, const QRect& area) const
+    {
+        const qreal ratio = devicePixelRatioF();
+        auto scaled = [ratio](const QRect& r) {
+            return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
+        };
+        const QRectF in = scaled(inside);
+        const QRect whole(QPoint(int(std::ceil(in.left())), int(std::ceil(in.top()))),
+                          QPoint(int(std::floor(in.right())) - 1, int(std::floor(in.bottom())) - 1));
+        return whole.contains(scaled(area).toAlignedRect());
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
@@ -29,7 +47,7 @@ protected:
         const bool plain = textFormat() == Qt::PlainText && !wordWrap() && indent() >= 0 &&
                            alignment() == (Qt::AlignLeft | Qt::AlignVCenter) && !text().isRightToLeft();
         const QRect inside = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
-        if (!plain || !inside.contains(event->rect())) {
+        if (!plain || !InsideOnTheScreen(inside, event->rect())) {
             QLabel::paintEvent(event);
             return;
         }

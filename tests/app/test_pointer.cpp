@@ -133,8 +133,12 @@ private slots:
         Form1->PaintBox1->OnMouseMove(-6, 10 * 7);
         QCOMPARE(CursorX, 0);
         QCOMPARE(CursorY, 10);
+        // A whole cell out is column -1, out of range: the column last
+        // tracked stays (not 0, as a clamp or the line above would leave it).
+        Form1->PaintBox1->OnMouseMove(5 * 7 + 3, 10 * 7);
+        QCOMPARE(CursorX, 5);
         Form1->PaintBox1->OnMouseMove(-7, 11 * 7);
-        QCOMPARE(CursorX, 0);
+        QCOMPARE(CursorX, 5);
         QCOMPARE(CursorY, 11);
     }
 

@@ -7,9 +7,11 @@
 #include "Application.h"
 #include "Colors.h"
 #include "PaintBox.h"
+#include "StatusBar.h"
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QExposeEvent>
 #include <QMouseEvent>
 #include <QMessageBox>
@@ -330,6 +332,49 @@ private slots:
                 qInfo("the screen gives %dx%d for the window; compared the rendering only", screen.width(), screen.height());
             if (QTest::currentTestFailed())
                 return;
+        }
+    }
+
+    // A run's new status texts repaint the panels' insides alone: at any
+    // device-pixel ratio, every pixel of the window, the panels' frames
+    // included, stays as a whole repaint of the status bar paints it.
+    void statusBarWholeAtEveryStep()
+    {
+        const qreal ratio = Form1->devicePixelRatioF();
+        Form1->N13Click();
+        QWidget* bar = Form1->StatusBar1;
+        // The window's backing store as the window system is given it: a
+        // partial repaint leaves there exactly what it painted.
+        auto screen = [] {
+            QPaintDevice* device = Form1->backingStore()->paintDevice();
+            return device->devType() == QInternal::Image
+                       ? static_cast<QImage*>(device)->convertToFormat(QImage::Format_RGB32)
+                       : QImage();
+        };
+        const QImage first = screen();
+        QVERIFY2(!first.isNull(), "the backing store is not an image");
+        QCOMPARE(first.size(), (QSizeF(Form1->size()) * ratio).toSize());
+        // Texts of every width the panels meet in a run: the step count's
+        // digits, the point moving, a pacemaker's period coming and going.
+        for (int step = 0; step < 24; ++step) {
+            StepCount = step * step * 997 - 3;
+            CursorX = step % 2 ? 7 : 12;
+            CursorY = step * 2;
+            Pacemakers[CursorX][CursorY] = step % 3 ? 0 : std::uint8_t(step);
+            StepMedium();
+            DrawMedium(false);
+            QCoreApplication::processEvents();
+            const QImage shown = screen();
+            bar->repaint();
+            const QImage whole = screen();
+            QCOMPARE(shown.size(), whole.size());
+            for (int y = 0; y < whole.height(); ++y)
+                for (int x = 0; x < whole.width(); ++x)
+                    if (shown.pixel(x, y) != whole.pixel(x, y))
+                        QFAIL(qPrintable(QStringLiteral("at ratio %1, step %2: device pixel (%3, %4) is %5, a whole repaint gives %6")
+                                             .arg(ratio).arg(step).arg(x).arg(y)
+                                             .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
+                                             .arg(whole.pixel(x, y), 8, 16, QLatin1Char('0'))));
         }
     }
 
