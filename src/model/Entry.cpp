@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <clocale>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -85,7 +87,7 @@ TIntegerEntry IntegerEntry(std::string_view text)
 TRealEntry RealEntry(std::string_view text)
 {
     std::size_t i = SkipSpaces(text);
-    std::string number;  // the text in the one form from_chars reads
+    std::string number;  // the text in the plain form ReadPlainDecimal reads
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         if (text[i] == '-')
             number += '-';
@@ -99,7 +101,7 @@ TRealEntry RealEntry(std::string_view text)
     auto failed = [&] {
         const std::string digits = intDigits + fracDigits;
         double value = 0.0;
-        if (std::from_chars(digits.data(), digits.data() + digits.size(), value).ec == std::errc::result_out_of_range)
+        if (EntryDetail::ReadPlainDecimal(digits, value) == std::errc::result_out_of_range)
             value = DBL_MAX;
         return TRealEntry{false, value};
     };
@@ -148,7 +150,7 @@ TRealEntry RealEntry(std::string_view text)
     }
 
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const std::errc ec = EntryDetail::ReadPlainDecimal(number, value);
     if (ec == std::errc::result_out_of_range) {
         // Out of range either way: too large fails, too small is a signed zero.
         // The decimal order of the first significant digit tells which.
@@ -164,7 +166,46 @@ TRealEntry RealEntry(std::string_view text)
             return failed();
         return {true, number[0] == '-' ? -0.0 : 0.0};
     }
-    if (ec != std::errc() || end != number.data() + number.size() || !std::isfinite(value))
+    if (ec != std::errc() || !std::isfinite(value))
         return failed();
     return {true, value};
 }
+
+namespace EntryDetail {
+
+std::errc ReadPlainDecimal(const std::string& text, double& value)
+{
+#if defined(__cpp_lib_to_chars)
+    double read = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (ec == std::errc() && end != text.data() + text.size())
+        return std::errc::invalid_argument;
+    if (ec == std::errc())
+        value = read;
+    return ec;
+#else
+    return ReadPlainDecimalByStrtod(text, value);
+#endif
+}
+
+std::errc ReadPlainDecimalByStrtod(const std::string& text, double& value)
+{
+    // Only the plain form comes here, so the C library reads all of it the
+    // same way whatever its locale, but for the decimal point: the C
+    // locale's is a full stop, and another is put in its place.
+    std::string local = text;
+    const char point = *std::localeconv()->decimal_point;
+    std::replace(local.begin(), local.end(), '.', point);
+    char* end = nullptr;
+    const double read = std::strtod(local.c_str(), &end);
+    if (local.empty() || end != local.c_str() + local.size())
+        return std::errc::invalid_argument;
+    const std::size_t exponent = std::min(local.find_first_of("eE"), local.size());
+    const bool zero = local.find_first_of("123456789") >= exponent;
+    if (std::isinf(read) || (read == 0.0 && !zero))
+        return std::errc::result_out_of_range;
+    value = read;
+    return std::errc();
+}
+
+}  // namespace EntryDetail

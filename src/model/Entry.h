@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <system_error>
 
 struct TIntegerEntry {
     bool Ok;             // the text is an integer
@@ -22,3 +24,14 @@ TIntegerEntry IntegerEntry(std::string_view text);
 // Leading spaces, an optional sign, digits with at most one full stop and an
 // optional exponent. Nothing may follow; an empty text or a lone sign fails.
 TRealEntry RealEntry(std::string_view text);
+
+// How RealEntry turns the decimal it has put in the plain form
+// [-]digits[.digits][e[-]digits] into the nearest double: as std::from_chars
+// does, out of range when it overflows, or when it underflows to zero from a
+// number that is not zero. Where the C++ library has no from_chars for double
+// (emscripten's), the C library's correctly rounded strtod gives the same;
+// both are here so that the tests can hold them against each other.
+namespace EntryDetail {
+std::errc ReadPlainDecimal(const std::string& text, double& value);
+std::errc ReadPlainDecimalByStrtod(const std::string& text, double& value);
+}  // namespace EntryDetail

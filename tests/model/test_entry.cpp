@@ -5,8 +5,12 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
+#include <clocale>
 #include <iomanip>
+#include <random>
+#include <vector>
 #include <string>
+#include <version>
 
 namespace {
 
@@ -125,6 +129,49 @@ TEST(RealEntry, ReadsTheNearestDouble)
     const TRealEntry e = RealEntry(many + "x");
     EXPECT_FALSE(e.Ok);
     EXPECT_EQ(e.Value, DBL_MAX);
+}
+
+// The two readings of a plain decimal agree bit for bit and in range errors:
+// the C library's (the one a browser build uses) with the C++ library's.
+// Around the ends of the range and the rounding boundaries, then at random,
+// under a locale whose decimal point is a comma too.
+TEST(RealEntry, StrtodReadsAsFromChars)
+{
+#if defined(__cpp_lib_to_chars)
+    std::vector<std::string> texts = {
+        "0", "-0", "0.000", "-0.0e-5", "1", "-1", "0.1", "123.456", "9007199254740993", "1e22", "1e23",
+        "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308", "1e309", "-1e400",
+        "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9406564584124654e-324",
+        "2.4703282292062328e-324", "2.4703282292062327e-324", "1e-400", "-1e-400", "0.5e-323",
+        "7.2057594037927933e16", "0.30000000000000004", "1" + std::string(400, '0'),
+        "0." + std::string(330, '0') + "1", std::string(400, '9')};
+    std::mt19937_64 random(20261218);
+    for (int i = 0; i < 20000; ++i) {
+        std::string t = random() % 2 ? "-" : "";
+        t += std::to_string(random() % 100000000000ULL);
+        if (random() % 2)
+            t += "." + std::to_string(random() % 1000000000ULL);
+        if (random() % 2)
+            t += (random() % 2 ? "e-" : "e") + std::to_string(random() % 330);
+        texts.push_back(t);
+    }
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string restore = previous ? previous : "C";
+    for (const char* locale : {"C", "ru_RU.UTF-8", "de_DE.UTF-8"}) {
+        if (!std::setlocale(LC_NUMERIC, locale))
+            continue;
+        for (const std::string& t : texts) {
+            double a = 42.0, b = 42.0;
+            const std::errc ea = EntryDetail::ReadPlainDecimal(t, a);
+            const std::errc eb = EntryDetail::ReadPlainDecimalByStrtod(t, b);
+            ASSERT_EQ(ea, eb) << t << " in " << locale;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)) << t << " in " << locale;
+        }
+    }
+    std::setlocale(LC_NUMERIC, restore.c_str());
+#else
+    GTEST_SKIP() << "no from_chars for double in this C++ library: RealEntry's cases check the C library's reading";
+#endif
 }
 
 }  // namespace
