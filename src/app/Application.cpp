@@ -2,6 +2,8 @@
 // the error report, handler dispatch, the event pump and the first focus.
 #include "Application.h"
 
+#include "Platform.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -45,6 +47,7 @@ void ProcessMessages()
     if (PumpObserver)
         PumpObserver();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+    Platform::AfterEvents();
 }
 
 }  // namespace Application

@@ -5,7 +5,7 @@
 #include "Application.h"
 #include "Help.h"
 #include "Language.h"
-#include "SchemeStyle.h"
+#include "Platform.h"
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -16,8 +16,8 @@
 
 void CreateApplicationWindows()
 {
+    Platform::Start();
     InstallQtTranslations();
-    FollowSchemeWithStyle();
     // The windows ask for "MS Sans Serif"; where it is missing, prefer a face
     // of similar width, so captions fit the fixed sizes of the controls:
     // Windows' own outline cut of it first.
