@@ -2,7 +2,7 @@
 # Installs the Debian packages the project needs, if any is missing. The same
 # names on Debian 12 and 13: no package here may carry a version one lacks.
 #
-#   bash scripts/install-deps.sh [--windows]
+#   bash scripts/install-deps.sh [--windows] [--web]
 set -euo pipefail
 
 packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libbenchmark-dev
@@ -27,11 +27,20 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
 # with posix threads, the tools to fetch and unpack Debian's sources, NSIS for
 # the installer, Wine to run the tests and the program, and what checks the
 # .exe files.
-if [ "${1:-}" = "--windows" ]; then
-  packages+=(g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine wine64 python3-pefile unzip
-            # the faces Windows has that Wine does not bring itself (Tahoma, MS Sans Serif)
-            fonts-wine)
-fi
+# With --web, what the browser build and its tests need: Debian's emscripten
+# (and with it node), the sources' tools, and Debian's Chromium driven
+# through its DevTools protocol.
+for arg in "$@"; do
+  case $arg in
+    --windows)
+      packages+=(g++-mingw-w64-x86-64-posix dpkg-dev googletest nsis wine wine64 python3-pefile unzip
+                 # the faces Windows has that Wine does not bring itself (Tahoma, MS Sans Serif)
+                 fonts-wine) ;;
+    --web)
+      packages+=(emscripten nodejs dpkg-dev googletest chromium chromium-driver python3-selenium unzip) ;;
+    *) echo "usage: $0 [--windows] [--web]" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -5,24 +5,42 @@
 #    program with its icon and version information, everything it loads);
 # 2. the model tests of the Windows build (the step on every instruction set
 #    against the reference) and its Qt Test suites on the Windows platform;
-# 3. the end-to-end run of the installed program in a fresh Wine prefix, the
-#    portable folder from a path with spaces and Cyrillic letters, and the
-#    silent uninstall (tests/windows/run.sh).
+# 3. in a fresh Wine prefix: the upgrade from an older release of the same
+#    program, silently and interactively; the end-to-end run of the installed
+#    program; the silent uninstall; the portable folder from a path with
+#    spaces and Cyrillic letters (tests/windows/run.sh).
 #
 #   bash scripts/test-windows.sh
+#
+# Like the build, on Debian 13, in a clean one made for it elsewhere.
+# WR_E2E_ORACLE names the Linux build's model_oracle, which the end-to-end
+# runs compare the screen with; without it one is built here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
+  exec bash scripts/on-debian13.sh bash scripts/test-windows.sh "$@"
+fi
 top=$PWD
 started=$SECONDS
 build=build-windows
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 installer=$build/wiener-rosenblueth-$version-win64.exe
 portable=$build/wiener-rosenblueth-$version-win64.zip
-oracle=${WR_E2E_ORACLE:-build/tests/e2e/model_oracle}
 for f in "$installer" "$portable"; do
   [ -s "$f" ] || { echo "test-windows: $f is missing: run scripts/build-windows.sh" >&2; exit 2; }
 done
-[ -x "$oracle" ] || { echo "test-windows: no model_oracle at $oracle: build the Linux tests first" >&2; exit 2; }
+oracle=${WR_E2E_ORACLE:-}
+if [ -z "$oracle" ]; then
+  echo "== Windows: the model the end-to-end runs compare the screen with"
+  cmake -S . -B build-windows-oracle -G Ninja -DCMAKE_BUILD_TYPE=Release -DWR_BUILD_APP=OFF \
+    -DWR_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-windows-oracle --target model_oracle
+  oracle=build-windows-oracle/tests/e2e/model_oracle
+fi
+[ -x "$oracle" ] || { echo "test-windows: no model_oracle at $oracle" >&2; exit 2; }
+echo "== Windows: an older release of the same program, to upgrade from"
+bash scripts/build-windows.sh --older
+older=$(find build-windows-older -maxdepth 1 -name 'wiener-rosenblueth-*-win64.exe' -print -quit)
 
 source scripts/workdir.sh
 workdir_start
@@ -67,6 +85,6 @@ WINEPREFIX=$top/$build/wineprefix wineserver -k 2>/dev/null || true
 xvfb_stop
 echo "   the suites under Wine took $((SECONDS - suites_started)) s"
 
-echo "== Windows: installed, portable and uninstalled, in a fresh Wine prefix"
-bash tests/windows/run.sh "$installer" "$portable" "$oracle"
+echo "== Windows: upgraded, installed, uninstalled and portable, in a fresh Wine prefix"
+bash tests/windows/run.sh "$installer" "$portable" "$oracle" "$older"
 echo "test-windows: passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

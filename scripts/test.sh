@@ -8,10 +8,12 @@
 #
 #   bash scripts/test.sh [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--full]
 #
-# Last, the Windows program: cross-built on this machine from Debian's own
-# sources, packed as an installer and a portable ZIP, and tested under Wine
+# Last, the Windows program: cross-built from Debian 13's own sources, packed
+# as an installer and a portable ZIP, and tested under Wine
 # (scripts/build-windows.sh, scripts/test-windows.sh). Qt for Windows is
-# built once into a cache, in the background while the Linux parts run.
+# built once into a cache on the machine: on Debian 13 in the background
+# while the Linux parts run; on Debian 12 all of the Windows part runs at the
+# end, in a clean Debian 13 made for it (as root).
 #
 # --no-bench, --no-fuzz and --no-windows leave out the benchmarks, the
 # fuzzing and the Windows part; --brief-fuzz builds the fuzz target with the
@@ -36,7 +38,9 @@ done
 
 started=$SECONDS
 ran=()
-if ((windows)); then
+on_trixie=0
+[ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = trixie ] && on_trixie=1
+if ((windows && on_trixie)); then
   bash scripts/install-deps.sh --windows
   # Qt for Windows takes long to build the first time: it starts now, at the
   # lowest priority, and uses what the Linux parts leave of the processors.
@@ -104,7 +108,7 @@ if ((fuzz)); then
   ran+=("fuzzing (${fuzz_seconds} s)")
 fi
 
-if ((windows)); then
+if ((windows && on_trixie)); then
   echo "== Windows: Qt and the rest for Windows (build-windows/deps.log)"
   if ! wait "$deps_pid"; then
     tail -n 40 build-windows/deps.log >&2
@@ -115,8 +119,13 @@ if ((windows)); then
   tail -n 1 build-windows/deps.log
   echo "== Windows: the installer and the portable ZIP"
   bash scripts/build-windows.sh
-  bash scripts/test-windows.sh
-  ran+=("Windows under Wine ($(cat build-windows/tests-run-under-wine) tests; installer, ZIP)")
+  WR_E2E_ORACLE=build/tests/e2e/model_oracle bash scripts/test-windows.sh
+elif ((windows)); then
+  echo "== Windows, from Debian 13's Qt: built and tested in a clean Debian 13"
+  bash scripts/on-debian13.sh bash -c 'bash scripts/build-windows.sh && bash scripts/test-windows.sh'
+fi
+if ((windows)); then
+  ran+=("Windows under Wine ($(cat build-windows/tests-run-under-wine) tests; upgrade, installer, ZIP)")
 fi
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")

@@ -14,7 +14,17 @@ foreach(dll Qt6Core Qt6Gui Qt6Widgets)
   install(FILES ${WR_QT_PREFIX}/bin/${dll}.dll DESTINATION .)
 endforeach()
 install(FILES ${WR_QT_PREFIX}/plugins/platforms/qwindows.dll DESTINATION platforms)
-install(FILES ${WR_QT_PREFIX}/plugins/styles/qwindowsvistastyle.dll DESTINATION styles)
+# Qt 6.7 and later keep Windows' own styles (Vista's and 11's) in one plugin.
+install(FILES ${WR_QT_PREFIX}/plugins/styles/qmodernwindowsstyle.dll DESTINATION styles)
+# Only for the upgrade test's older release: a file of its own that this one
+# no longer has (as a release built from Qt 6.4 had that Qt's style plugin),
+# which an upgrade must remove.
+option(WR_PACKAGE_RETIRED_FILE "Pack a file that only an older release had (upgrade test)" OFF)
+mark_as_advanced(WR_PACKAGE_RETIRED_FILE)
+if(WR_PACKAGE_RETIRED_FILE)
+  install(FILES ${WR_QT_PREFIX}/plugins/styles/qmodernwindowsstyle.dll DESTINATION styles
+          RENAME qwindowsvistastyle.dll)
+endif()
 
 # What every MinGW-w64 program built with C++ exceptions, threads and the stack
 # protector loads, from the compiler that built it.
@@ -48,7 +58,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/COPYING DESTINATION . RENAME COPYING.txt)
 set(CPACK_PACKAGE_NAME wiener-rosenblueth)
 set(CPACK_PACKAGE_VENDOR "Wiener-Rosenblueth model developers")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Simulator of an excitable medium")
-set(CPACK_PACKAGE_FILE_NAME wiener-rosenblueth-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_VERSION ${WR_PACKAGE_VERSION})
+set(CPACK_PACKAGE_FILE_NAME wiener-rosenblueth-${WR_PACKAGE_VERSION}-win64)
 # Files at the top of the package: the ZIP holds one folder of that name, the
 # installer fills its install folder.
 set(CPACK_PACKAGING_INSTALL_PREFIX "")
@@ -65,8 +76,9 @@ set(CPACK_NSIS_INSTALLED_ICON_NAME wiener-rosenblueth.exe)
 set(CPACK_NSIS_MUI_ICON ${WR_ICO})
 set(CPACK_NSIS_MUI_UNIICON ${WR_ICO})
 # A 64-bit installer (its registry view and $PROGRAMFILES64 are the program's)
-# with Unicode texts. No uninstall-before-install: its question would stop a
-# silent (/S) install over an existing one.
+# with Unicode texts. Installed over an earlier version, it first runs that
+# version's uninstaller, so that no file of the old one stays beside the new
+# (a silent install answers its question with yes).
 # CMake's own NSIS template, with one line more: it names no target, and
 # makensis would make a 32-bit ANSI installer.
 set(wr_template ${CMAKE_ROOT}/Modules/Internal/CPack/NSIS.template.in)
@@ -78,7 +90,7 @@ endif()
 file(WRITE ${CMAKE_BINARY_DIR}/nsis-template/NSIS.template.in "${wr_nsis}")
 list(PREPEND CMAKE_MODULE_PATH ${CMAKE_BINARY_DIR}/nsis-template)
 set(CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
-set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL OFF)
+set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set(CPACK_NSIS_MODIFY_PATH OFF)
 # CMake's uninstaller removes the vendor's key only while it is empty, and
 # before it removes the program's key below it: without these lines the

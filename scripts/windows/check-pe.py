@@ -26,7 +26,7 @@ def fail(message):
 
 def main(folder, version, title):
     needed = ["wiener-rosenblueth.exe", "qt.conf", "Qt6Core.dll", "Qt6Gui.dll", "Qt6Widgets.dll",
-              "platforms/qwindows.dll", "styles/qwindowsvistastyle.dll", "translations/qtbase_ru.qm",
+              "platforms/qwindows.dll", "styles/qmodernwindowsstyle.dll", "translations/qtbase_ru.qm",
               "help/Tib.hlp", "libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll", "libssp-0.dll"]
     for name in needed:
         if not os.path.isfile(os.path.join(folder, name)):

@@ -10,15 +10,16 @@ cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
 
 # --- Qt ----------------------------------------------------------------------
 # Only what the program uses: Core, Gui, Widgets, Test and the Windows
-# plugins, with Qt's bundled image, font and text libraries. Direct2D's
-# platform plugin is not built; DirectWrite 3 goes with it, since the
-# Windows platform plugin refers to its font database only when Direct2D is
-# there. Tablet events need Wintab headers that Debian's repack removes.
+# plugins, with Qt's bundled image, font and text libraries; built as a unity
+# build (eight sources a compiler run), which about halves the time. Qt 6.8's
+# Windows font database needs DirectWrite 3, and that comes with Direct2D: both
+# stay on, as Qt has them by default. Tablet events need Wintab headers that
+# Debian's repack removes.
 qt_features=(sql network dbus vulkan printsupport concurrent xml jpeg zstd icu glib
-             pkg_config tabletevent direct2d directwrite3 sql_sqlite)
+             pkg_config tabletevent sql_sqlite)
 # No OpenGL of any kind (INPUT_opengl, not the feature: the dynamic OpenGL
 # of the Windows platform plugin follows only the input).
-qt_options=(-DINPUT_opengl=no)
+qt_options=(-DINPUT_opengl=no -DQT_UNITY_BUILD=ON)
 for f in "${qt_features[@]}"; do qt_options+=(-DFEATURE_$f=OFF); done
 for f in zlib png pcre2 freetype harfbuzz doubleconversion; do qt_options+=(-DFEATURE_system_$f=OFF); done
 cmake -S "$qt_src" -B "$work/qt" "${cross[@]}" \

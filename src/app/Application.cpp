@@ -61,9 +61,16 @@ void FitProgramFont(const QList<TDesignedCaption>& captions)
     // The layouts leave the designed face's 13-pixel line for a caption. A
     // face that sets a taller line at this size (a stand-in such as Nimbus
     // Sans, or Wine's bitmap cut of the face itself) would have captions cut
-    // at the foot: the first stand-in that keeps to it is taken instead.
+    // at the foot; one that sets no width at all cannot be drawn (Wine's
+    // bitmap cut again, as DirectWrite lists it, which draws no bitmap
+    // face): the first stand-in that keeps to the line and draws is taken
+    // instead.
     constexpr int DesignedLineHeight = 13;
-    if (QFontMetrics(font).height() > DesignedLineHeight) {
+    auto usable = [](const QFont& f) {
+        const QFontMetrics metrics(f);
+        return metrics.height() <= DesignedLineHeight && metrics.horizontalAdvance(QStringLiteral("time=0123456789")) > 0;
+    };
+    if (!usable(font)) {
         const QStringList families = QFontDatabase::families();
         for (const QString& name : QFont::substitutes(font.family())) {
             // (Qt keeps substitutes in lower case.)
@@ -73,7 +80,7 @@ void FitProgramFont(const QList<TDesignedCaption>& captions)
                 continue;
             QFont standIn(*f);
             standIn.setPixelSize(font.pixelSize());
-            if (QFontMetrics(standIn).height() <= DesignedLineHeight) {
+            if (usable(standIn)) {
                 font = standIn;
                 break;
             }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <cmath>
+
 TForm4* Form4 = nullptr;
 
 std::int32_t HalfToEven(std::int32_t n)
@@ -57,10 +59,12 @@ QPixmap HalfWavePicture(qreal ratio)
     p.setPen(Qt::black);
     p.drawText(QRect(2, bandTop - 8, 36, 16), Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("height"));
     // "pos" under the band, its descender ending on the last row the
-    // control shows.
+    // control shows: the baseline a whole pixel above it, so that no
+    // smoothed edge of the descender reaches a row further (the face that
+    // stands in for Times New Roman may have any descent).
     const QFontMetricsF metrics(font, &picture);
     const QString pos = QStringLiteral("pos");
-    const qreal baseline = HalfWavePictureShown.height() - metrics.descent();
+    const qreal baseline = HalfWavePictureShown.height() - std::ceil(metrics.descent());
     p.drawText(QPointF(111 - metrics.horizontalAdvance(pos) / 2, baseline), pos);
     return picture;
 }

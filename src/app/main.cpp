@@ -13,6 +13,8 @@ int main(int argc, char** argv)
         icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
     CreateApplicationWindows();
-    Form1->show();
+    // As a window of its designed size, also where a program's first window
+    // would otherwise fill the screen (a page in the browser).
+    Form1->showNormal();
     return app.exec();
 }

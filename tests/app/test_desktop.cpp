@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleHints>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
@@ -60,6 +61,35 @@ const Scheme Darker{0xFF222020, 0xFF424245, 0xFFFFFFFF, 0xFF3D3D3D};
 // A grey on which black still stands out.
 const Scheme MidGrey{0xFF9A9A9A, 0xFF8C8C8C, 0xFF000000, 0xFFB0B0B0};
 
+// Where a dark scheme comes from. A Linux desktop hands the program its
+// scheme's palette. Windows has its dark mode, which Qt follows itself:
+// Windows 11's style draws it dark; Vista's, which cannot, keeps the program
+// light. There the dark rows are that mode.
+#if defined(Q_OS_WIN)
+const QStringList DarkSchemes = {QStringLiteral("the system's dark mode")};
+#else
+const QStringList DarkSchemes = {QStringLiteral("Breeze Dark"), QStringLiteral("darker")};
+#endif
+
+// Puts a scheme, named as in the rows, in place.
+void SetScheme(const QString& name)
+{
+#if defined(Q_OS_WIN)
+    QGuiApplication::styleHints()->setColorScheme(name == DarkSchemes[0] ? Qt::ColorScheme::Dark
+                                                                       : Qt::ColorScheme::Unknown);
+    if (name == DarkSchemes[0])
+        return;
+#endif
+    if (name == "Breeze Dark")
+        QApplication::setPalette(SchemePalette(BreezeDark));
+    else if (name == "darker")
+        QApplication::setPalette(SchemePalette(Darker));
+    else if (name == "mid grey")
+        QApplication::setPalette(SchemePalette(MidGrey));
+    else
+        QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
 // Starts the program afresh under a scheme's palette, as on a desktop that
 // uses it, and puts the palette back when it goes.
 struct UnderPalette {
@@ -68,7 +98,18 @@ struct UnderPalette {
         QApplication::setPalette(pal);
         FreshStart();
     }
-    ~UnderPalette() { QApplication::setPalette(previous); }
+    explicit UnderPalette(const QString& scheme) : previous(QApplication::palette())
+    {
+        SetScheme(scheme);
+        FreshStart();
+    }
+    ~UnderPalette()
+    {
+#if defined(Q_OS_WIN)
+        QGuiApplication::styleHints()->setColorScheme(Qt::ColorScheme::Unknown);
+#endif
+        QApplication::setPalette(previous);
+    }
     const QPalette previous;
 };
 
@@ -185,17 +226,18 @@ private slots:
     // Windows' own style, the menu bar is in the theme's menu colour.)
     void oneSurfaceColor_data()
     {
-        QTest::addColumn<QPalette>("palette");
-        QTest::newRow("light") << QApplication::style()->standardPalette();
-        QTest::newRow("Breeze Dark") << SchemePalette(BreezeDark);
-        QTest::newRow("darker") << SchemePalette(Darker);
+        QTest::addColumn<QString>("scheme");
+        for (const QString& name : QStringList{QStringLiteral("light")} + DarkSchemes)
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     void oneSurfaceColor()
     {
-        QFETCH(QPalette, palette);
-        UnderPalette scheme(palette);
-        const QRgb surface = palette.color(QPalette::Window).rgb();
+        QFETCH(QString, scheme);
+        UnderPalette under(scheme);
+        const QRgb surface = QApplication::palette().color(QPalette::Window).rgb();
+        // Every text on the surface reads well.
+        QVERIFY(ContrastRatio(QApplication::palette().color(QPalette::WindowText).rgb(), surface) >= 4.5);
         const QImage window = Form1->grab().toImage();
         const int menuHeight = Form1->MainMenu1->height();
         const QPoint places[] = {
@@ -221,19 +263,20 @@ private slots:
     // from its theme, light whatever the palette, and the arrows are black.
     void arrowsStandOut_data()
     {
-        QTest::addColumn<QPalette>("palette");
-        QTest::addColumn<QRgb>("arrow");
-        QTest::newRow("light") << QApplication::style()->standardPalette() << QRgb(clBlack);
-        QTest::newRow("mid grey") << SchemePalette(MidGrey) << QRgb(clBlack);
-        QTest::newRow("Breeze Dark") << SchemePalette(BreezeDark) << BreezeDark.buttonText;
-        QTest::newRow("darker") << SchemePalette(Darker) << Darker.buttonText;
+        QTest::addColumn<QString>("scheme");
+        for (const QString& name : QStringList{QStringLiteral("light"), QStringLiteral("mid grey")} + DarkSchemes)
+            QTest::newRow(qPrintable(name)) << name;
     }
 
     void arrowsStandOut()
     {
-        QFETCH(QPalette, palette);
-        QFETCH(QRgb, arrow);
-        UnderPalette scheme(palette);
+        QFETCH(QString, scheme);
+        UnderPalette under(scheme);
+        const QPalette palette = QApplication::palette();
+        // The scheme's button text, or black where that is (light schemes).
+        QRgb arrow = palette.color(QPalette::ButtonText).rgb();
+        if (ContrastRatio(clBlack, palette.color(QPalette::Button).rgb()) >= 3.0)
+            arrow = clBlack;
         for (QToolButton* button : {Form3->SpinButton1->UpButton, Form3->SpinButton1->DownButton}) {
             const ArrowPixels p = ReadArrow(button);
             QVERIFY2(ContrastRatio(p.arrow, p.face) >= 3.0,
@@ -250,8 +293,7 @@ private slots:
     // the picture keeps its cells and its half-wave drawing.
     void schemeSwitchedWhileRunning()
     {
-        const QPalette light = QApplication::style()->standardPalette();
-        UnderPalette start(light);
+        UnderPalette start(QStringLiteral("light"));
         LeaveByCloseBox(&TForm1::N5Click);
         QVERIFY(ViewFitted);
         // A smaller grid over the first picture leaves what that drew, among
@@ -263,21 +305,12 @@ private slots:
         QCOMPARE(OnScreen(Form1->PaintBox1, CellMiddle()), clRed);
         const QImage picture = Form4->Image1->grab().toImage();
 
-        for (const Scheme* s : {&Darker, &BreezeDark, static_cast<const Scheme*>(nullptr)}) {
-            const QPalette pal = s ? SchemePalette(*s) : light;
-            const QRgb surface = pal.color(QPalette::Window).rgb();
-            const char* name = s == &Darker ? "darker" : s ? "Breeze Dark" : "light again";
-            QApplication::setPalette(pal);
+        for (const QString& name : DarkSchemes + QStringList{QStringLiteral("light again")}) {
+            SetScheme(name);
+            const QRgb surface = QApplication::palette().color(QPalette::Window).rgb();
             QTRY_COMPARE(OnScreen(Form1->PaintBox1, ViewCorner()), surface);
-            // On Windows, the style that follows the scheme sets the menu bar
-            // a pixel apart; the window keeps the view's size, but Windows
-            // repaints it, and the view is fitted afresh to the smaller grid,
-            // which then leaves nothing below it.
-#ifndef Q_OS_WIN
             QCOMPARE(int(CellWidth), firstCell);
-#endif
-            if (CellWidth == firstCell)
-                QCOMPARE(OnScreen(Form1->PaintBox1, {10, Form1->PaintBox1->height() - 1}), surface);
+            QCOMPARE(OnScreen(Form1->PaintBox1, {10, Form1->PaintBox1->height() - 1}), surface);
             QCOMPARE(WindowSurface(), surface);
             QCOMPARE(OnScreen(Form1->PaintBox1, CellMiddle()), clRed);
             for (QWidget* dialog : {static_cast<QWidget*>(Form2), static_cast<QWidget*>(Form3),

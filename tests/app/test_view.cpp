@@ -485,10 +485,14 @@ private slots:
         QTest::qWait(20);
 #ifdef Q_OS_WIN
         // Where nothing composites the windows (Wine on a bare X server) the
-        // message box going uncovers the main window, which redraws with
-        // lines as below; the run's ending is drawn again to go on from it.
-        if (QTest::qWaitFor([&] { return OnScreen().pixel(innerLine) == clBlack; }, 1000))
+        // message box going uncovers and activates the main window, and each
+        // redraws it with lines as below, as Wine delivers them, one after
+        // the other: once they have come, the run's ending is drawn again to
+        // go on from it.
+        for (int i = 0; i < 5 && QTest::qWaitFor([&] { return OnScreen().pixel(innerLine) == clBlack; }, 1000); ++i) {
             DrawMedium(false);
+            QTest::qWait(200);
+        }
 #endif
         QVERIFY(OnScreen().pixel(innerLine) != clBlack);
 

@@ -796,6 +796,35 @@ def short_session():
         expect_exit_zero("its close box was clicked")
 
 
+def interactive_install():
+    """The installer run as a user runs it: every question and page taken
+    with its default button (Enter), as a user who reads and agrees: the
+    question whether to remove the installed version first (yes), then the
+    wizard's pages to the end. Which pages came is for the caller to judge
+    by what is installed."""
+    with step("the installer, every window answered with Enter"):
+        installer = subprocess.Popen(COMMAND, cwd=os.environ.get("WR_E2E_CWD") or None)
+        seen = []
+        deadline = time.monotonic() + 180
+        while installer.poll() is None:
+            check(time.monotonic() < deadline, f"the installer still runs after 180 s; windows seen: {seen}")
+            wins = mapped_windows()
+            if wins:
+                top = wins[-1]
+                g = top.get_geometry()
+                seen_now = f"{title_of(top)!r} {g.width}x{g.height}"
+                if not seen or seen[-1] != seen_now:
+                    seen.append(seen_now)
+                # The window last mapped is the one that asks (a question
+                # stands over the wizard).
+                xdo("windowfocus", str(top.id))
+                time.sleep(0.3)
+                key("Return")
+            time.sleep(1.0)
+        print("e2e-wine: the installer's windows: " + "; ".join(seen), flush=True)
+        check(installer.returncode == 0, f"the installer ended with status {installer.returncode}")
+
+
 def main_program():
     global clipboard
     if os.environ.get("WR_E2E_SCREENSHOT"):
@@ -807,7 +836,7 @@ def main_program():
     clipboard = Clipboard()
     started = time.monotonic()
     try:
-        (short_session if MODE == "short" else session)()
+        {"short": short_session, "install": interactive_install}.get(MODE, session)()
     except Exception as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
         print(f"e2e-wine: FAILED in step '{driving.current_step}': {kind}{e}", file=sys.stderr, flush=True)
