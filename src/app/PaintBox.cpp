@@ -318,8 +318,13 @@ void TPaintBox::paintEvent(QPaintEvent* e)
             return;
         }
     }
-    // Elsewhere, through an image of the exposed part, put down pixel for pixel.
+    // Elsewhere (a window image of another pixel format, as in a browser),
+    // through an image of the exposed part, put down pixel for pixel: the
+    // painter's coordinates made the device's own, without the box's place
+    // in the window or the ratio that the painter applies beside its own
+    // transformation.
     painter.resetTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted());
     for (const QRect& r : e->region()) {
         const QRect d = DeviceRect(r, ratio) & QRect(QPoint(0, 0), g.box);
         if (d.isEmpty())

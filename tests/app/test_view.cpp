@@ -335,6 +335,33 @@ private slots:
         }
     }
 
+    // A window image of another pixel format (a browser's is RGBA) takes
+    // the picture through another path than the window system's usual
+    // image: the same pixels come out, in the same place.
+    void samePictureInAnotherPixelFormat()
+    {
+        const qreal ratio = Form1->devicePixelRatioF();
+        SetPaintBoxSize(676, 379);
+        Form1->N13Click();
+        for (int x = 0; x <= MaxX; ++x)
+            Grid[x][(x * 3) % (MaxY + 1)].Phase = 1;
+        DrawMedium(false);
+        auto rendered = [&](QImage::Format format) {
+            QImage image((QSizeF(Form1->size()) * ratio).toSize(), format);
+            image.setDevicePixelRatio(ratio);
+            image.fill(Qt::magenta);
+            Form1->render(&image);
+            return image.convertToFormat(QImage::Format_RGB32);
+        };
+        // The paint box (the styles' own gradients around it may round apart
+        // between the two formats).
+        const QPoint at = Form1->PaintBox1->mapTo(Form1, QPoint(0, 0));
+        const QRect box(QPoint(0, qRound(at.y() * ratio)), (QSizeF(676, 379) * ratio).toSize());
+        const QImage usual = rendered(QImage::Format_RGB32).copy(box);
+        ComparePictures(rendered(QImage::Format_RGBA8888).copy(box), usual, "the window drawn as RGBA");
+        QVERIFY(usual.pixel(0, 0) != QColor(Qt::magenta).rgb());
+    }
+
     // A run's new status texts repaint the panels' insides alone: at any
     // device-pixel ratio, every pixel of the window, the panels' frames
     // included, stays as a whole repaint of the status bar paints it.
