@@ -10,6 +10,12 @@
 # program and the tests run the same code. Tools, tests and benchmarks keep
 # their own flags.
 
+# In the browser the program is a WebAssembly module in the browser's
+# sandbox: no native image to harden.
+if(EMSCRIPTEN)
+  return()
+endif()
+
 set(WR_HARDENING_OPTIONS -fstack-protector-strong -Wformat -Werror=format-security)
 set(WR_HARDENING_FORTIFY _FORTIFY_SOURCE=2)
 set(WR_HARDENING_LINK -Wl,-z,relro)

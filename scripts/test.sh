@@ -6,17 +6,19 @@
 # UndefinedBehaviorSanitizer, and a bounded fuzzing run. Ends with one line
 # that says what ran; any failure stops it with a non-zero status.
 #
-#   bash scripts/test.sh [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--full]
+#   bash scripts/test.sh [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--no-web] [--full]
 #
-# Last, the Windows program: cross-built from Debian 13's own sources, packed
-# as an installer and a portable ZIP, and tested under Wine
-# (scripts/build-windows.sh, scripts/test-windows.sh). Qt for Windows is
-# built once into a cache on the machine: on Debian 13 in the background
-# while the Linux parts run; on Debian 12 all of the Windows part runs at the
-# end, in a clean Debian 13 made for it (as root).
+# Last, the cross builds, both from Debian 13's own sources: the Windows
+# program, packed as an installer and a portable ZIP and tested under Wine
+# (scripts/build-windows.sh, scripts/test-windows.sh), and the program in the
+# browser, tested under node and in headless Chromium (scripts/build-web.sh,
+# scripts/test-web.sh). Qt for each is built once into a cache on the
+# machine: on Debian 13 in the background while the Linux parts run; on
+# Debian 12 both parts run at the end, in a clean Debian 13 made for them
+# (as root).
 #
-# --no-bench, --no-fuzz and --no-windows leave out the benchmarks, the
-# fuzzing and the Windows part; --brief-fuzz builds the fuzz target with the
+# --no-bench, --no-fuzz, --no-windows and --no-web leave out the benchmarks,
+# the fuzzing, the Windows part and the browser part; --brief-fuzz builds the fuzz target with the
 # release's clang and fuzzes for 10 s (FUZZ_SECONDS, when set, says
 # otherwise), enough to show that it builds and runs there (the run in a
 # second Debian release does that, and leaves out the rest, since it would
@@ -24,15 +26,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1
+bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1 web=1
 for arg in "$@"; do
   case $arg in
     --no-bench) bench=0 ;;
     --no-fuzz) fuzz=0 ;;
     --brief-fuzz) fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-10} ;;
     --no-windows) windows=0 ;;
-    --full) bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1 ;;
-    *) echo "usage: $0 [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--full]" >&2; exit 2 ;;
+    --no-web) web=0 ;;
+    --full) bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1 web=1 ;;
+    *) echo "usage: $0 [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--no-web] [--full]" >&2; exit 2 ;;
   esac
 done
 
@@ -40,17 +43,27 @@ started=$SECONDS
 ran=()
 on_trixie=0
 [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = trixie ] && on_trixie=1
-if ((windows && on_trixie)); then
-  bash scripts/install-deps.sh --windows
-  # Qt for Windows takes long to build the first time: it starts now, at the
-  # lowest priority, and uses what the Linux parts leave of the processors.
+# One shell command that runs the commands given, one after the other, while they succeed.
+all_of() { local out="" c; for c in "$@"; do out+="${out:+ && }$c"; done; echo "$out"; }
+
+cross=()
+((windows)) && cross+=(--windows)
+((web)) && cross+=(--web)
+if ((${#cross[@]} && on_trixie)); then
+  bash scripts/install-deps.sh "${cross[@]}"
+  # Qt for Windows and for the browser take long to build the first time:
+  # they start now, one after the other, at the lowest priority, and use
+  # what the Linux parts leave of the processors.
+  deps=()
+  ((windows)) && deps+=("bash scripts/windows/deps.sh")
+  ((web)) && deps+=("bash scripts/web/deps.sh")
   mkdir -p build-windows
   # (a process group of its own, so that a failure here ends all of it)
   # A new session is a scheduling group of its own, which would share the
   # processors equally with the tests whatever its nice value: the group is
   # set to the lowest priority too, from inside it, once it exists.
-  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 bash scripts/windows/deps.sh' \
-    >build-windows/deps.log 2>&1 &
+  setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 bash -c "$1"' deps \
+    "$(all_of "${deps[@]}")" >build-windows/deps.log 2>&1 &
   deps_pid=$!
   trap 'kill -- -$deps_pid 2>/dev/null || true' EXIT
 else
@@ -108,24 +121,37 @@ if ((fuzz)); then
   ran+=("fuzzing (${fuzz_seconds} s)")
 fi
 
-if ((windows && on_trixie)); then
-  echo "== Windows: Qt and the rest for Windows (build-windows/deps.log)"
+if ((${#cross[@]} && on_trixie)); then
+  echo "== Qt and the rest for the cross builds (build-windows/deps.log)"
   if ! wait "$deps_pid"; then
     tail -n 40 build-windows/deps.log >&2
-    echo "test: building the Windows dependencies failed" >&2
+    echo "test: building the cross builds' dependencies failed" >&2
     exit 1
   fi
   trap - EXIT
-  tail -n 1 build-windows/deps.log
-  echo "== Windows: the installer and the portable ZIP"
-  bash scripts/build-windows.sh
-  WR_E2E_ORACLE=build/tests/e2e/model_oracle bash scripts/test-windows.sh
-elif ((windows)); then
-  echo "== Windows, from Debian 13's Qt: built and tested in a clean Debian 13"
-  bash scripts/on-debian13.sh bash -c 'bash scripts/build-windows.sh && bash scripts/test-windows.sh'
+  grep ' deps: ' build-windows/deps.log | tail -n 4
+  if ((windows)); then
+    echo "== Windows: the installer and the portable ZIP"
+    bash scripts/build-windows.sh
+    WR_E2E_ORACLE=build/tests/e2e/model_oracle bash scripts/test-windows.sh
+  fi
+  if ((web)); then
+    echo "== In the browser"
+    bash scripts/build-web.sh
+    bash scripts/test-web.sh
+  fi
+elif ((${#cross[@]})); then
+  echo "== Windows and the browser, from Debian 13's Qt: built and tested in a clean Debian 13"
+  parts=()
+  ((windows)) && parts+=("bash scripts/build-windows.sh && bash scripts/test-windows.sh")
+  ((web)) && parts+=("bash scripts/build-web.sh && bash scripts/test-web.sh")
+  bash scripts/on-debian13.sh bash -c "$(all_of "${parts[@]}")"
 fi
 if ((windows)); then
   ran+=("Windows under Wine ($(cat build-windows/tests-run-under-wine) tests; upgrade, installer, ZIP)")
+fi
+if ((web)); then
+  ran+=("in the browser (node, headless Chromium at ratios 1 and 2)")
 fi
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")

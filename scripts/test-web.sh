@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Tests what scripts/build-web.sh made:
+#
+# 1. the model tests of the browser build under node (the step on WASM
+#    SIMD128 against the reference);
+# 2. the page served on 127.0.0.1 with no special headers, in Debian's
+#    Chromium headless at device-pixel ratios 1 and 2 (tests/web/e2e_web.py):
+#    the page's title and icon, the program's window, the medium and point
+#    dialogs, a pacemaker, a step and a run to its limit, every cell of the
+#    medium on the page compared with the model.
+#
+#   bash scripts/test-web.sh
+#
+# Like the build, on Debian 13, in a clean one made for it elsewhere.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" != trixie ]; then
+  exec bash scripts/on-debian13.sh bash scripts/test-web.sh "$@"
+fi
+started=$SECONDS
+[ -s build-web/wiener-rosenblueth.wasm ] || { echo "test-web: no build-web/: run scripts/build-web.sh" >&2; exit 2; }
+
+echo "== Web: the model tests under node"
+ctest --test-dir build-web-work/wasm --output-on-failure
+
+echo "== Web: the page in headless Chromium"
+cmake --build build-web-work/native --target model_oracle >/dev/null
+oracle=build-web-work/native/tests/e2e/model_oracle
+source scripts/workdir.sh
+workdir_start server_pid
+port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+/usr/bin/python3 -m http.server -b 127.0.0.1 -d build-web "$port" >"$work/server.log" 2>&1 &
+server_pid=$!
+for ((i = 0; i < 50; i++)); do
+  /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
+  sleep 0.1
+done
+export WR_E2E_ARTIFACTS=${WR_E2E_ARTIFACTS:-$PWD/build-web-work/e2e-artifacts}
+for ratio in 1 2; do
+  HOME=$work timeout 300 /usr/bin/python3 tests/web/e2e_web.py "$oracle" "http://127.0.0.1:$port/" "$ratio"
+done
+kill "$server_pid"
+wait "$server_pid" 2>/dev/null || true
+server_pid=""
+echo "test-web: passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
