@@ -10,7 +10,7 @@
 #
 # Needs root on a release other than Debian 13.
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd)
 
 if [ "$(. /etc/os-release && echo "${VERSION_CODENAME:-}")" = trixie ]; then
   exec "$@"

@@ -171,6 +171,21 @@ def session():
         actions.append("run")
         expect_cells(actions, "the run's end")
 
+    with step("the close box ends the program, and the page says so"):
+        box = browser.execute_script("""
+            const host = document.getElementById('qt-shadow-container').shadowRoot;
+            const w = [...host.querySelectorAll('.qt-window')].find(
+                w => w.querySelector('.window-name')?.textContent === arguments[0]);
+            const buttons = [...w.querySelectorAll('.title-bar .action-button')]
+                .filter(b => getComputedStyle(b).display !== 'none');
+            const r = buttons[buttons.length - 1].getBoundingClientRect();
+            return [r.x + r.width / 2, r.y + r.height / 2];""", TITLE)
+        click(*box)
+        wait_for("the page to say the program has ended", lambda: browser.execute_script(
+            "return !document.getElementById('status').hidden"
+            " && document.getElementById('message').textContent.startsWith('Программа завершена')"))
+        check(not window(TITLE), "the main window is still in the page")
+
 
 def main_program():
     started = time.monotonic()

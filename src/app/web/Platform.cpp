@@ -9,14 +9,19 @@
 //
 // The faces: the build puts a free face with Cyrillic letters into the
 // page's file system (/fonts), for the program's font to be fitted from.
+//
+// A page cannot close its tab: when the program's last window closes, the
+// page is told, and says that the program has ended.
 #include "Platform.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QList>
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 namespace {
@@ -43,6 +48,12 @@ namespace Platform {
 
 void Start()
 {
+    QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, [] {
+        EM_ASM({
+            if (typeof globalThis.wrProgramEnded === 'function')
+                globalThis.wrProgramEnded();
+        });
+    });
     const QDir fonts(QStringLiteral("/fonts"));
     for (const QString& name : fonts.entryList({QStringLiteral("*.ttf")}, QDir::Files))
         QFontDatabase::addApplicationFont(fonts.filePath(name));
