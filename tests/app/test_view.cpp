@@ -363,8 +363,10 @@ private slots:
     }
 
     // A run's new status texts repaint the panels' insides alone: at any
-    // device-pixel ratio, every pixel of the window, the panels' frames
-    // included, stays as a whole repaint of the status bar paints it.
+    // device-pixel ratio, every pixel of the status bar, the panels' frames
+    // included, stays as a whole repaint of it paints it. (The rest of the
+    // window is not looked at: the window system may have it redrawn
+    // whole meanwhile, as on its activation.)
     void statusBarWholeAtEveryStep()
     {
         const qreal ratio = Form1->devicePixelRatioF();
@@ -391,15 +393,17 @@ private slots:
             StepMedium();
             DrawMedium(false);
             QCoreApplication::processEvents();
-            const QImage shown = screen();
+            const QRectF barArea(QPointF(bar->mapTo(Form1, QPoint(0, 0))) * ratio, QSizeF(bar->size()) * ratio);
+            const QRect rows = barArea.toAlignedRect() & first.rect();
+            const QImage shown = screen().copy(rows);
             bar->repaint();
-            const QImage whole = screen();
+            const QImage whole = screen().copy(rows);
             QCOMPARE(shown.size(), whole.size());
             for (int y = 0; y < whole.height(); ++y)
                 for (int x = 0; x < whole.width(); ++x)
                     if (shown.pixel(x, y) != whole.pixel(x, y))
                         QFAIL(qPrintable(QStringLiteral("at ratio %1, step %2: device pixel (%3, %4) is %5, a whole repaint gives %6")
-                                             .arg(ratio).arg(step).arg(x).arg(y)
+                                             .arg(ratio).arg(step).arg(rows.x() + x).arg(rows.y() + y)
                                              .arg(shown.pixel(x, y), 8, 16, QLatin1Char('0'))
                                              .arg(whole.pixel(x, y), 8, 16, QLatin1Char('0'))));
         }
