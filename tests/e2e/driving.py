@@ -8,6 +8,7 @@ without.
 """
 
 import subprocess
+import threading
 import time
 from contextlib import contextmanager
 
@@ -144,6 +145,37 @@ def expected_cells(path, actions, timeout=None):
     lines = oracle(path, actions, ["show"], timeout)
     show = max(i for i, line in enumerate(lines) if line.startswith("time="))
     return lines[show], lines[show + 1:show + 1 + N]
+
+
+def steps_to(path, actions, seen, first, most):
+    """The first number of further steps, from first to most, after which
+    the model (model_oracle at path) shows the rows seen; None if none
+    does. The model is fed one step at a time and stopped at the match."""
+    proc = subprocess.Popen([path], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+
+    def feed():
+        try:
+            proc.stdin.write("\n".join(actions) + "\n" + "step\n" * (first - 1) + "step\nshow\n" * (most - first + 1))
+            proc.stdin.close()
+        except (BrokenPipeError, ValueError):
+            pass
+
+    feeder = threading.Thread(target=feed, daemon=True)
+    feeder.start()
+    try:
+        k = first - 1
+        while True:
+            line = proc.stdout.readline()
+            if not line:
+                return None
+            if line.startswith("time="):
+                k += 1
+                rows = [proc.stdout.readline().rstrip("\n") for _ in range(N)]
+                if [r[:N] for r in rows] == seen:
+                    return k
+    finally:
+        proc.kill()
+        proc.wait()
 
 
 def differences(seen, expected):

@@ -43,7 +43,6 @@ import os
 import struct
 import subprocess
 import sys
-import threading
 import time
 import zlib
 
@@ -53,7 +52,7 @@ from Xlib import X, Xatom, display as xdisplay, protocol
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import driving  # noqa: E402
 from driving import (BLACK, CELL, HELP_TITLE, N, TITLE, Failure, cells_of, check, click_at, grid_lines,  # noqa: E402
-                     key, move_to, step, wait_for, xdo)
+                     key, move_to, step, steps_to, wait_for, xdo)
 
 HELP_TOPICS = ["Модель Винера-Розенблюта", "Использование программы", "О программе"]
 TIMEOUT = 20.0    # longest wait for anything the program should show (Wine is slower than xcb)
@@ -500,37 +499,6 @@ def expect_grid(actions, lines=True):
     driving.expect_grid(driving.expected_cells(ORACLE, actions, timeout=60)[1], screen_cells, lines)
 
 
-def steps_to(actions, seen, first, most):
-    """The first number of further steps, from first to most, after which
-    the model shows what the screen shows; None if none does. The model
-    is fed one step at a time and stopped at the match."""
-    proc = subprocess.Popen([ORACLE], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-
-    def feed():
-        try:
-            proc.stdin.write("\n".join(actions) + "\n" + "step\n" * (first - 1) + "step\nshow\n" * (most - first + 1))
-            proc.stdin.close()
-        except (BrokenPipeError, ValueError):
-            pass
-
-    feeder = threading.Thread(target=feed, daemon=True)
-    feeder.start()
-    try:
-        k = first - 1
-        while True:
-            line = proc.stdout.readline()
-            if not line:
-                return None
-            if line.startswith("time="):
-                k += 1
-                rows = [proc.stdout.readline().rstrip("\n") for _ in range(N)]
-                if [r[:N] for r in rows] == seen:
-                    return k
-    finally:
-        proc.kill()
-        proc.wait()
-
-
 # ------------------------------------------------------------ menus
 
 def menu_titles():
@@ -761,7 +729,7 @@ def session():
         press("stop")
         wait_for("the run to stop (the grid lines back)", lambda: all(grid_lines(screen_cells()[1], True)))
         seen = screen_cells()[0]
-        steps = steps_to(actions, seen, 100, 20000)
+        steps = steps_to(ORACLE, actions, seen, 100, 20000)
         check(steps is not None, "the stopped run shows no picture the model makes within 20000 steps")
         print(f"   the screen shows the model after {steps} steps of the run", flush=True)
         actions += ["step"] * steps
