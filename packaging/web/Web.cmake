@@ -8,6 +8,7 @@
 #   wiener-rosenblueth.wasm
 #   qtloader.js              Qt's loader
 #   icon-*.png, COPYING.txt
+#   LiberationSans-*         the face the page draws its own texts in, and its licence
 #
 # and a ZIP of that folder beside it (wiener-rosenblueth-VERSION-web.zip).
 # scripts/build-web.sh does all of it.
@@ -15,27 +16,16 @@
 set(WR_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the browser build's folder is made")
 get_filename_component(WR_QT_PREFIX "${Qt6_DIR}/../../.." ABSOLUTE)
 
-# Dialogs wait in event loops of their own, which in a browser means
-# suspending the program and resuming it: asyncify, which every browser with
-# WebAssembly runs (JSPI, which would need no rewriting of the program, is
-# not yet in every browser, nor found by this Qt). The help and the faces go
-# into the page's own file system.
-# The face: Liberation Sans (SIL Open Font Licence), of Debian's
-# fonts-liberation2, with Cyrillic letters and the designed face's widths.
-find_file(WR_FONT_FILE LiberationSans-Regular.ttf
-          PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
+# The program, linked for the page (cmake/WebProgram.cmake), smallest.
+wr_web_program(wiener-rosenblueth -Os)
+# The face's copyright and licence go with it, in the page's folder, where the
+# page also uses the face for what it draws itself (the windows' title bars).
+find_file(WR_FONT_LICENCE copyright
+          PATHS /usr/share/doc/fonts-liberation2 /usr/share/doc/fonts-liberation
           NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(NOT WR_FONT_FILE)
-  message(FATAL_ERROR "LiberationSans-Regular.ttf not found: install fonts-liberation2")
+if(NOT WR_FONT_LICENCE)
+  message(FATAL_ERROR "the copyright file of fonts-liberation2 was not found")
 endif()
-set(wr_fonts_dir ${CMAKE_BINARY_DIR}/web-fonts)
-file(MAKE_DIRECTORY ${wr_fonts_dir})
-configure_file(${WR_FONT_FILE} ${wr_fonts_dir}/LiberationSans-Regular.ttf COPYONLY)
-target_link_options(wiener-rosenblueth PRIVATE
-  "SHELL:-s ASYNCIFY" "SHELL:-s ASYNCIFY_STACK_SIZE=262144" -Os
-  "SHELL:--embed-file ${WR_HELP_BUILD_DIR}@/help"
-  "SHELL:--embed-file ${wr_fonts_dir}@/fonts")
-add_dependencies(wiener-rosenblueth wr_help_data)
 
 set(WR_TITLE "Модель Винера-Розенблюта")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/index.html.in ${CMAKE_BINARY_DIR}/web-page/index.html @ONLY)
@@ -52,6 +42,8 @@ add_custom_target(wr_site ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/icons/hicolor/256x256/apps/${WR_APP_ID}.png
           ${WR_SITE_DIR}/icon-256.png
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/COPYING ${WR_SITE_DIR}/COPYING.txt
+  COMMAND ${CMAKE_COMMAND} -E copy ${WR_FONT_FILE} ${WR_SITE_DIR}/LiberationSans-Regular.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy ${WR_FONT_LICENCE} ${WR_SITE_DIR}/LiberationSans-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/${wr_zip_name}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${WR_SITE_DIR} ${CMAKE_BINARY_DIR}/${wr_zip_name}
   COMMAND ${CMAKE_COMMAND} -E tar cf ${WR_SITE_DIR}/${wr_zip_name}.zip --format=zip ${wr_zip_name}

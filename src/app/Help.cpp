@@ -5,7 +5,9 @@
 #include "Placement.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QPointer>
+#include <QStyleHints>
 #include <QTextBrowser>
 #include <QTextFrame>
 #include <QUrl>
@@ -77,7 +79,13 @@ bool HelpCommand(const QString& topic)
     QUrl url = QUrl::fromLocalFile(helpFile);
     url.setFragment(topic);
     helpViewer->setSource(url, QTextDocument::HtmlResource);
-    helpViewer->show();
+    // A window of its own size, with its title bar and close box, also where
+    // the platform would fill the screen with a newly shown window (a page
+    // in the browser, whose user could not close it then).
+    if (QGuiApplication::styleHints()->showIsFullScreen() && !helpViewer->isVisible())
+        helpViewer->showNormal();
+    else
+        helpViewer->show();
     KeepOnScreen(helpViewer);
     helpViewer->raise();
     helpViewer->activateWindow();

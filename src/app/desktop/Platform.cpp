@@ -5,4 +5,5 @@
 namespace Platform {
 void Start() {}
 void AfterEvents() {}
+bool ExposeAsksForPicture() { return true; }
 }  // namespace Platform

@@ -7,6 +7,14 @@
 // comes meanwhile wakes it and is handled inside it, so a dialog opened from
 // there suspends in turn, never while another suspension is pending.
 //
+// For that, the browser's input must reach the program through the event
+// loop. Qt's wasm platform hands it over at once, inside the browser's own
+// callback, even while an event loop is suspended: a click that opens a
+// modal window there (a dialog during a run, a message box from a dialog's
+// button) would suspend a second time, and that window would never answer.
+// Queued instead, each event is handled in the loop it wakes (and never in
+// a call from the browser beside a suspended loop: deferred-calls.js).
+//
 // The faces: the build puts a free face with Cyrillic letters into the
 // page's file system (/fonts), for the program's font to be fitted from.
 //
@@ -20,6 +28,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QList>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
@@ -48,6 +57,7 @@ namespace Platform {
 
 void Start()
 {
+    QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
     QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, [] {
         EM_ASM({
             if (typeof globalThis.wrProgramEnded === 'function')
@@ -70,5 +80,7 @@ void AfterEvents()
     waitingForFrame.removeOne(&loop);
     sinceLastFrame.start();
 }
+
+bool ExposeAsksForPicture() { return false; }
 
 }  // namespace Platform

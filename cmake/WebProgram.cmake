@@ -1,0 +1,29 @@
+# What makes a program of this project run in a page:
+# wr_web_program(TARGET OPTIMISATION).
+#
+# Dialogs wait in event loops of their own, which in a browser means
+# suspending the program and resuming it: asyncify, which every browser with
+# WebAssembly runs (JSPI, which would need no rewriting of the program, is
+# not yet in every browser, nor found by this Qt). The help and the faces go
+# into the page's own file system.
+# The face: Liberation Sans (SIL Open Font Licence), of Debian's
+# fonts-liberation2, with Cyrillic letters and the designed face's widths.
+find_file(WR_FONT_FILE LiberationSans-Regular.ttf
+          PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT WR_FONT_FILE)
+  message(FATAL_ERROR "LiberationSans-Regular.ttf not found: install fonts-liberation2")
+endif()
+set(WR_WEB_FONTS_DIR ${CMAKE_BINARY_DIR}/web-fonts)
+file(MAKE_DIRECTORY ${WR_WEB_FONTS_DIR})
+configure_file(${WR_FONT_FILE} ${WR_WEB_FONTS_DIR}/LiberationSans-Regular.ttf COPYONLY)
+
+function(wr_web_program target optimisation)
+  target_link_options(${target} PRIVATE
+    "SHELL:-s ASYNCIFY" "SHELL:-s ASYNCIFY_STACK_SIZE=262144" ${optimisation}
+    "SHELL:--embed-file ${WR_HELP_BUILD_DIR}@/help"
+    "SHELL:--embed-file ${WR_WEB_FONTS_DIR}@/fonts"
+    "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/app/web/deferred-calls.js")
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/web/deferred-calls.js)
+  add_dependencies(${target} wr_help_data)
+endfunction()
