@@ -4,10 +4,14 @@
 # 1. the model tests of the browser build under node (the step on WASM
 #    SIMD128 against the reference);
 # 2. the page served on 127.0.0.1 with no special headers, in Debian's
-#    Chromium headless at device-pixel ratios 1 and 2 (tests/web/e2e_web.py):
-#    the page's title and icon, the program's window, the medium and point
-#    dialogs, a pacemaker, a step and a run to its limit, every cell of the
-#    medium on the page compared with the model.
+#    Chromium headless (tests/web/e2e_web.py), at device-pixel ratios 1 and 2:
+#    the page's title, icon and face, the program's window, the medium dialog
+#    (a bad size, then the defaults), the point dialog, a pacemaker, the
+#    half-wave, a step, a run to its limit, an unlimited run held by a dialog
+#    opened during it and stopped, help at its three topics, the close box;
+#    every cell of the medium on the page compared with the model. At 1.25
+#    and 1.5, as a browser's zoom gives them, a shorter session: the grid even
+#    in whole device pixels, a pacemaker and a step.
 #
 #   bash scripts/test-web.sh
 #
@@ -23,23 +27,36 @@ started=$SECONDS
 echo "== Web: the model tests under node"
 ctest --test-dir build-web-work/wasm --output-on-failure
 
+source scripts/workdir.sh
+workdir_start server_pid
+# A static server of a folder on 127.0.0.1, at a free port: sets port and server_pid.
+serve() {
+  port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+  /usr/bin/python3 -m http.server -b 127.0.0.1 -d "$1" "$port" >"$work/server.log" 2>&1 &
+  server_pid=$!
+  for ((i = 0; i < 50; i++)); do
+    /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "test-web: the server of $1 did not answer" >&2
+  return 1
+}
+stop_serving() {
+  kill "$server_pid"
+  wait "$server_pid" 2>/dev/null || true
+  server_pid=""
+}
+
 echo "== Web: the page in headless Chromium"
 cmake --build build-web-work/native --target model_oracle >/dev/null
 oracle=build-web-work/native/tests/e2e/model_oracle
-source scripts/workdir.sh
-workdir_start server_pid
-port=$(/usr/bin/python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-/usr/bin/python3 -m http.server -b 127.0.0.1 -d build-web "$port" >"$work/server.log" 2>&1 &
-server_pid=$!
-for ((i = 0; i < 50; i++)); do
-  /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
-  sleep 0.1
-done
+serve build-web
 export WR_E2E_ARTIFACTS=${WR_E2E_ARTIFACTS:-$PWD/build-web-work/e2e-artifacts}
 for ratio in 1 2; do
   HOME=$work timeout 300 /usr/bin/python3 tests/web/e2e_web.py "$oracle" "http://127.0.0.1:$port/" "$ratio"
 done
-kill "$server_pid"
-wait "$server_pid" 2>/dev/null || true
-server_pid=""
+for ratio in 1.25 1.5; do
+  HOME=$work timeout 300 /usr/bin/python3 tests/web/e2e_web.py "$oracle" "http://127.0.0.1:$port/" "$ratio" --short
+done
+stop_serving
 echo "test-web: passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

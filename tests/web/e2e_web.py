@@ -1,196 +1,217 @@
 #!/usr/bin/env python3
 """The program in a browser, as a user meets it: the page served on
-127.0.0.1, Debian's Chromium headless, driven through WebDriver (Chromium's
-DevTools protocol underneath); pointer clicks, and the page's pixels read back
-from its screenshots, every cell of the medium compared with the model
-(model_oracle).
+127.0.0.1, Debian's Chromium headless (page.py); pointer clicks and keys,
+and the page's pixels read back from its screenshots, every cell of the
+medium compared with the model (model_oracle).
 
-    e2e_web.py ORACLE URL DEVICE_PIXEL_RATIO
+    e2e_web.py ORACLE URL DEVICE_PIXEL_RATIO [--short]
 
-Qt puts each window in the page as an element of its own with its title
-bar; where a window lies comes from those elements, what it shows from the
-screenshot. Every wait has a time limit.
+The whole session at ratios 1 and 2; --short (ratios 1.25 and 1.5, as a
+browser's zoom gives them): the grid even in whole device pixels, a
+pacemaker and a step. Every wait has a time limit.
 """
 
-import io
 import os
 import sys
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
+import page as pg  # noqa: E402  (first: it finds the shared drivers' module)
 import driving  # noqa: E402
-from driving import BLACK, N, RGB_CLASS, TITLE, Failure, check, differences, expected_cells, step, wait_for  # noqa: E402
-from PIL import Image  # noqa: E402
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.options import Options  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
-from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
+from driving import BLACK, HELP_TITLE, N, TITLE, Failure, check, step, steps_to, wait_for  # noqa: E402
 
 ORACLE, URL, RATIO = sys.argv[1], sys.argv[2], float(sys.argv[3])
+SHORT = "--short" in sys.argv[4:]
 driving.TIMEOUT, driving.POLL = 30.0, 0.1
-LOAD_TIMEOUT = 120.0
+HELP_TOPICS = 3
 
-# The designed layout, in the windows' client areas (as in the Windows driver).
-TOOLBAR_Y = 31   # the tool bar's middle, under the menu bar
-TOOL_BUTTONS = {"среда": (0, 49), "точка": (52, 53), "пейсмекер": (105, 71), "step": (228, 56),
-                "start": (284, 49)}
-MEDIUM, MEDIUM_OK = "Параметры среды", (184, 144, 75, 25)
-POINT, POINT_OK = "параметры точки", (96, 72, 41, 25)
-CELL = driving.CELL
-
-options = Options()
-for a in ["--headless=new", "--no-sandbox", "--window-size=1280,900", "--disable-gpu",
-          f"--force-device-scale-factor={RATIO:g}"]:
-    options.add_argument(a)
-options.binary_location = "/usr/bin/chromium"
-browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-browser.set_script_timeout(30)
+page = pg.Page(RATIO)
 
 
-def windows():
-    """The program's windows in the page: title and client area (CSS pixels)."""
-    return browser.execute_script("""
-        const host = document.getElementById('qt-shadow-container');
-        if (!host || !host.shadowRoot) return [];
-        return [...host.shadowRoot.querySelectorAll('.qt-window')].map(w => {
-            const c = w.querySelector('canvas.qt-window-content').getBoundingClientRect();
-            return {title: w.querySelector('.window-name')?.textContent ?? '',
-                    x: c.x, y: c.y, w: c.width, h: c.height};
-        });""")
+def expect_grid(actions, lines=True):
+    """The cells on the page as the model has them after these actions,
+    and the grid lines drawn (lines True) or painted over by a run (False)."""
+    driving.expect_grid(driving.expected_cells(ORACLE, actions)[1], page.screen_cells, lines)
 
 
-def window(title):
-    found = [w for w in windows() if w["title"] == title]
-    return found[0] if found else None
+def message_boxes():
+    """Windows with the program's title other than the main window."""
+    return [w for w in page.titled(TITLE) if (w["x"], w["y"]) != (page.main["x"], page.main["y"])]
 
 
-def click(x, y):
-    actions = ActionBuilder(browser)
-    actions.pointer_action.move_to_location(int(x), int(y)).click()
-    actions.perform()
+def dismiss_message():
+    """A message box with the program's title is open, and has the keys;
+    Enter presses its OK."""
+    wait_for("a message box", message_boxes)
+    page.keys(pg.Keys.ENTER)
+    wait_for("the message box to close", lambda: not message_boxes())
 
 
-def click_in(win, rect):
-    x, y, w, h = rect
-    click(win["x"] + x + w / 2, win["y"] + y + h / 2)
+def even_grid():
+    """Every grid line on a whole device pixel, a cell's width apart, and
+    nothing but the cells' colour between two lines, across a middle row
+    and a middle column of the grid."""
+    image = page.screenshot()
+    c, (gx, gy) = page.cell, page.grid
+    mid_x, mid_y = gx + (N // 2) * c + c // 2, gy + (N // 2) * c + c // 2
+    for i in range(N + 1):
+        for where in [(gx + i * c, mid_y), (mid_x, gy + i * c)]:
+            check(image.getpixel(where) == BLACK, f"no grid line at device pixel {where} (line {i})")
+    for i in range(N):
+        for k in range(1, c):
+            for where in [(gx + i * c + k, mid_y), (mid_x, gy + i * c + k)]:
+                check(image.getpixel(where) != BLACK, f"a line inside cell {i} at device pixel {where}")
 
 
-def press(name):
-    x, w = TOOL_BUTTONS[name]
-    click(main["x"] + x + w / 2, main["y"] + TOOLBAR_Y)
+def open_dialog(command, title):
+    page.press(command)
+    return wait_for(f"the dialog {title!r}", lambda: page.window(title))
 
 
-def screenshot():
-    return Image.open(io.BytesIO(browser.get_screenshot_as_png())).convert("RGB")
+def close_dialog(dialog, ok, title):
+    page.click_in(dialog, ok)
+    wait_for(f"the dialog {title!r} to close", lambda: not page.window(title))
 
 
-def locate_grid():
-    """The grid's top left corner in device pixels, in the main window: where
-    its top line, as long as the grid, meets its first vertical line."""
-    image = screenshot()
-    cell = int(CELL * RATIO)
-    x0, y0 = int(main["x"] * RATIO), int(main["y"] * RATIO)
-    x1, y1 = int((main["x"] + main["w"]) * RATIO), int((main["y"] + main["h"]) * RATIO)
-    for y in range(y0, y1):
-        run = 0
-        for x in range(x0, x1):
-            run = run + 1 if image.getpixel((x, y)) == BLACK else 0
-            if run == N * cell:
-                left = x - N * cell + 1
-                if all(image.getpixel((left, y + k)) == BLACK for k in range(N * cell)):
-                    return left, y
-    return None
+def pictures_stand_still(seconds):
+    """Two looks at the cells, seconds apart, see the same picture."""
+    first = page.cell_classes()
+    time.sleep(seconds)
+    return page.cell_classes() == first
 
 
-def screen_cells():
-    image = screenshot()
-    cell = int(CELL * RATIO)
-    return ["".join(RGB_CLASS.get(image.getpixel((grid[0] + x * cell + cell // 2, grid[1] + y * cell + cell // 2)), "?")
-                    for x in range(N)) for y in range(N)]
+def start_page():
+    with step(f"the page at device-pixel ratio {RATIO:g}: its title, icon and face, then the program's window"):
+        started = time.monotonic()
+        main = page.open(URL)
+        print(f"   the window after {time.monotonic() - started:.1f} s, client area {main['w']:g} x {main['h']:g}",
+              flush=True)
+        browser = page.browser
+        check(browser.title == TITLE, f"the page's title is {browser.title!r}")
+        icons = page.js("return [...document.querySelectorAll('link[rel=icon]')].map(l => l.href)")
+        check(icons, "the page names no icon")
+        page.check_main_width(676)
+        check(page.js("return document.getElementById('status').hidden"),
+              "the loading message still stands over the page")
+        # The title bar asks for its face by a name the page gives the
+        # program's face, loaded from the page's folder.
+        face = wait_for("the title bar's face loaded", lambda: page.js("""
+            const host = document.getElementById('qt-shadow-container').shadowRoot;
+            const family = getComputedStyle(host.querySelector('.qt-window .window-name')).fontFamily;
+            const first = family.split(',')[0].trim().replace(/^["']|["']$/g, '');
+            return [...document.fonts].some(f => f.family.replace(/^["']|["']$/g, '') === first
+                                                 && f.status === 'loaded') ? first : null;"""))
+        print(f"   the title bar's face, {face!r}, is the program's", flush=True)
 
 
-def expect_cells(actions, what):
-    time_line, expected = expected_cells(ORACLE, actions)
-    state = {}
+def short_session():
+    start_page()
+    with step("medium dialog with the defaults, confirmed: an even grid in whole device pixels"):
+        dialog = open_dialog("среда", pg.MEDIUM)
+        close_dialog(dialog, pg.MEDIUM_OK, pg.MEDIUM)
+        page.show_grid()
+        even_grid()
+        actions = ["params 50 50 50 3 4 3 0.5"]
+        expect_grid(actions)
 
-    def matches():
-        diffs, text = differences(screen_cells(), expected)
-        state["text"] = f"{len(diffs)} cells differ: {text}"
-        return not diffs
-    try:
-        wait_for(f"the page to show the model's cells ({what}, {time_line})", matches)
-    except Failure as e:
-        raise Failure(f"{e}: {state.get('text')}")
-
-
-main = grid = None
+    with step("a pacemaker placed with a click, then a step"):
+        close_dialog(open_dialog("точка", pg.POINT), pg.POINT_OK, pg.POINT)
+        actions.append("point 1 7")
+        page.press("пейсмекер")
+        page.click_cell(20, 25)
+        actions.append("pacemaker 20 25")
+        expect_grid(actions)
+        page.press("step")
+        actions.append("step")
+        expect_grid(actions)
 
 
 def session():
-    global main, grid
-    with step(f"the page at device-pixel ratio {RATIO:g}: its title and icon, then the program's window"):
-        started = time.monotonic()
-        browser.get(URL)
-        check(browser.title == TITLE, f"the page's title is {browser.title!r}")
-        icons = browser.execute_script("return [...document.querySelectorAll('link[rel=icon]')].map(l => l.href)")
-        check(icons, "the page names no icon")
-        main = wait_for("the main window in the page", lambda: window(TITLE), timeout=LOAD_TIMEOUT)
-        print(f"   the window after {time.monotonic() - started:.1f} s, client area {main['w']:g} x {main['h']:g}",
-              flush=True)
-        check(main["w"] == 676, f"the main window is {main['w']:g} pixels wide, not its designed 676")
-        check(browser.execute_script("return document.getElementById('status').hidden"),
-              "the loading message still stands over the page")
-
-    with step("medium dialog with the defaults, confirmed: a lime grid with its lines"):
-        press("среда")
-        dialog = wait_for("the medium dialog", lambda: window(MEDIUM))
-        click_in(dialog, MEDIUM_OK)
-        wait_for("the medium dialog to close", lambda: not window(MEDIUM))
-        grid = wait_for("the grid drawn", locate_grid)
+    start_page()
+    with step("medium dialog: a bad size shows its message and the dialog stays; the defaults confirmed"):
+        dialog = open_dialog("среда", pg.MEDIUM)
+        page.set_field(dialog, pg.MEDIUM_FIELDS[0], "0")
+        page.click_in(dialog, pg.MEDIUM_OK)
+        dismiss_message()
+        check(page.window(pg.MEDIUM), "the medium dialog closed after a bad size")
+        page.set_field(dialog, pg.MEDIUM_FIELDS[0], "50")
+        close_dialog(dialog, pg.MEDIUM_OK, pg.MEDIUM)
+        page.show_grid()
         actions = ["params 50 50 50 3 4 3 0.5"]
-        expect_cells(actions, "the medium set")
+        expect_grid(actions)
 
     with step("point dialog confirmed; a pacemaker placed with a click"):
-        press("точка")
-        dialog = wait_for("the point dialog", lambda: window(POINT))
-        click_in(dialog, POINT_OK)
-        wait_for("the point dialog to close", lambda: not window(POINT))
+        close_dialog(open_dialog("точка", pg.POINT), pg.POINT_OK, pg.POINT)
         actions.append("point 1 7")
-        press("пейсмекер")
-        cell = CELL
-        click(grid[0] / RATIO + 20 * cell + cell / 2, grid[1] / RATIO + 25 * cell + cell / 2)
+        page.press("пейсмекер")
+        page.click_cell(20, 25)
         actions.append("pacemaker 20 25")
-        expect_cells(actions, "a pacemaker")
+        expect_grid(actions)
+
+    with step("half-wave through Параметры > Начальные условия > Полуволна"):
+        page.choose_from_menu(0, (1, 2), (3, 4))
+        dialog = wait_for("the half-wave dialog", lambda: page.window(pg.HALFWAVE))
+        close_dialog(dialog, pg.HALFWAVE_OK, pg.HALFWAVE)
+        actions.append("halfwave 25 25")
+        expect_grid(actions)
 
     with step("step, then a run to its step limit, every step drawn"):
-        press("step")
+        page.press("step")
         actions.append("step")
-        expect_cells(actions, "one step")
-        press("start")
+        expect_grid(actions)
+        page.press("start")
         actions.append("run")
-        expect_cells(actions, "the run's end")
+        expect_grid(actions)
+
+    with step("an unlimited run; a dialog opened during it holds it, and it goes on after; stop"):
+        dialog = open_dialog("среда", pg.MEDIUM)
+        page.click_in(dialog, pg.MEDIUM_UNLIMITED)
+        close_dialog(dialog, pg.MEDIUM_OK, pg.MEDIUM)
+        expect_grid(actions)
+        page.press("start")
+        wait_for("the run to start (the grid lines painted over)", page.running)
+        time.sleep(1.0)
+        dialog = open_dialog("точка", pg.POINT)
+        check(pictures_stand_still(1.0), "the run went on while the point dialog was open")
+        close_dialog(dialog, pg.POINT_OK, pg.POINT)
+        wait_for("the run to go on after the dialog", lambda: not pictures_stand_still(0.3))
+        time.sleep(1.0)
+        page.press("stop")
+        wait_for("the run to stop (the grid lines back)",
+                 lambda: all(driving.grid_lines(page.box_pixels(), True)))
+        seen = page.cell_classes()
+        steps = steps_to(ORACLE, actions, seen, 51, 200000)
+        check(steps is not None, "the stopped run shows no picture the model makes within 200000 steps")
+        print(f"   the page shows the model's picture after {steps} steps of the run (the first such"
+              " number past its limit of 50)", flush=True)
+        actions += ["step"] * steps
+        expect_grid(actions)
+
+    with step("help: each topic opens in the help viewer; the viewer's close box closes it"):
+        seen = []
+        for topic in range(HELP_TOPICS):
+            page.choose_from_menu(2, (topic, HELP_TOPICS))
+            viewer = wait_for("the help viewer", lambda: page.window(HELP_TITLE))
+            check(not message_boxes(), f"help topic {topic} showed a message box")
+            time.sleep(0.5)
+            seen.append(page.window_pixels(viewer))
+            page.close_window(HELP_TITLE)
+            wait_for("the help viewer to close", lambda: not page.window(HELP_TITLE))
+        check(len({s for s in seen}) == HELP_TOPICS, "two help topics open at the same place")
 
     with step("the close box ends the program, and the page says so"):
-        box = browser.execute_script("""
-            const host = document.getElementById('qt-shadow-container').shadowRoot;
-            const w = [...host.querySelectorAll('.qt-window')].find(
-                w => w.querySelector('.window-name')?.textContent === arguments[0]);
-            const buttons = [...w.querySelectorAll('.title-bar .action-button')]
-                .filter(b => getComputedStyle(b).display !== 'none');
-            const r = buttons[buttons.length - 1].getBoundingClientRect();
-            return [r.x + r.width / 2, r.y + r.height / 2];""", TITLE)
-        click(*box)
-        wait_for("the page to say the program has ended", lambda: browser.execute_script(
+        page.close_window(TITLE)
+        wait_for("the page to say the program has ended", lambda: page.js(
             "return !document.getElementById('status').hidden"
             " && document.getElementById('message').textContent.startsWith('Программа завершена')"))
-        check(not window(TITLE), "the main window is still in the page")
+        check(not page.window(TITLE), "the main window is still in the page")
 
 
 def main_program():
     started = time.monotonic()
     try:
-        session()
+        short_session() if SHORT else session()
     except Exception as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
         print(f"e2e-web: FAILED in step '{driving.current_step}': {kind}{e}", file=sys.stderr, flush=True)
@@ -198,12 +219,13 @@ def main_program():
         if artifacts:
             os.makedirs(artifacts, exist_ok=True)
             path = os.path.join(artifacts, f"failure-web-{RATIO:g}.png")
-            browser.save_screenshot(path)
+            page.browser.save_screenshot(path)
             print(f"e2e-web: page saved to {path}", file=sys.stderr)
         return 1
     finally:
-        browser.quit()
-    print(f"e2e-web: passed at ratio {RATIO:g} in {time.monotonic() - started:.1f} s", flush=True)
+        page.quit()
+    print(f"e2e-web: passed at ratio {RATIO:g}{' (short)' if SHORT else ''} in {time.monotonic() - started:.1f} s",
+          flush=True)
     return 0
 
 

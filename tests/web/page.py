@@ -1,0 +1,286 @@
+"""The program's page in Debian's Chromium, headless, driven through
+WebDriver (Chromium's DevTools protocol underneath): what the end-to-end
+run (e2e_web.py) and the run's benchmark in the page (bench/web_run.py)
+share. Qt puts each window in the page as an element of its own, with its
+title bar; where a window lies comes from those elements, what it shows
+from the page's screenshots, in device pixels.
+"""
+
+import io
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+
+import driving  # noqa: E402
+from driving import BLACK, CELL, N, RGB_CLASS, TITLE, check, wait_for  # noqa: E402
+from PIL import Image  # noqa: E402
+from selenium import webdriver  # noqa: E402
+from selenium.webdriver.chrome.options import Options  # noqa: E402
+from selenium.webdriver.chrome.service import Service  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+LOAD_TIMEOUT = 120.0
+
+# The designed layout, in the windows' client areas (as in the Windows driver).
+TOOLBAR_Y = 31   # the tool bar's middle, under the menu bar
+MENU_Y = 10      # the menu bar's middle
+TOOL_BUTTONS = {"среда": (0, 49), "точка": (52, 53), "пейсмекер": (105, 71), "фаза": (176, 49),
+                "step": (228, 56), "start": (284, 49), "stop": (333, 52), "resume": (385, 56)}
+MEDIUM = "Параметры среды"
+MEDIUM_FIELDS = [(160, 8, 65, 21), (160, 40, 65, 21), (160, 72, 65, 21),
+                 (376, 8, 57, 21), (376, 40, 57, 21), (376, 72, 57, 21), (376, 104, 57, 21)]
+MEDIUM_UNLIMITED = (48, 104, 177, 17)
+MEDIUM_OK = (184, 144, 75, 25)
+POINT, POINT_OK = "параметры точки", (96, 72, 41, 25)
+HALFWAVE, HALFWAVE_OK = "Расположение полуволны", (56, 136, 75, 25)
+
+# Qt's windows in the page (its shadow DOM), those shown, with their titles
+# and client areas in CSS pixels.
+WINDOWS_SCRIPT = """
+    const host = document.getElementById('qt-shadow-container');
+    if (!host || !host.shadowRoot) return [];
+    return [...host.shadowRoot.querySelectorAll('.qt-window')].map(w => {
+        const c = w.querySelector('canvas.qt-window-content') ?? w;
+        const r = c.getBoundingClientRect();
+        return {title: w.querySelector('.window-name')?.textContent ?? '',
+                x: r.x, y: r.y, w: r.width, h: r.height,
+                visible: getComputedStyle(w).display !== 'none' && r.width > 0};
+    }).filter(w => w.visible);"""
+
+
+class Page:
+    def __init__(self, ratio, width=1280, height=900, before_load=None):
+        self.ratio = ratio
+        options = Options()
+        for a in ["--headless=new", "--no-sandbox", f"--window-size={width},{height}", "--disable-gpu",
+                  f"--force-device-scale-factor={ratio:g}", "--disable-background-networking",
+                  "--disable-component-update", "--disable-sync", "--no-first-run"]:
+            options.add_argument(a)
+        options.binary_location = "/usr/bin/chromium"
+        self.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.browser.set_script_timeout(30)
+        if before_load:
+            self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
+        self.main = None
+        self.grid = None   # the grid's top left corner, device pixels
+        self.cell = int(CELL * ratio)   # a cell in device pixels, as the program fits it
+
+    def quit(self):
+        self.browser.quit()
+
+    def js(self, script, *args):
+        return self.browser.execute_script(script, *args)
+
+    # ------------------------------------------------------------ windows
+
+    def windows(self):
+        """The program's windows in the page: title and client area (CSS pixels)."""
+        return self.js(WINDOWS_SCRIPT)
+
+    def window(self, title):
+        found = [w for w in self.windows() if w["title"] == title]
+        return found[0] if found else None
+
+    def titled(self, title):
+        return [w for w in self.windows() if w["title"] == title]
+
+    def open(self, url):
+        self.browser.get(url)
+        self.main = wait_for("the main window in the page", lambda: self.window(TITLE), timeout=LOAD_TIMEOUT)
+        return self.main
+
+    # ------------------------------------------------------------ input
+
+    def click(self, x, y):
+        actions = ActionBuilder(self.browser)
+        actions.pointer_action.move_to_location(int(x), int(y)).click()
+        actions.perform()
+
+    def move(self, x, y):
+        actions = ActionBuilder(self.browser)
+        actions.pointer_action.move_to_location(int(x), int(y))
+        actions.perform()
+
+    def click_in(self, win, rect):
+        x, y, w, h = rect
+        self.click(win["x"] + x + w / 2, win["y"] + y + h / 2)
+
+    def keys(self, *keys):
+        """Types keys one at a time, as a person does: the program takes
+        each in its event loop, between two of the browser's turns."""
+        chain = ActionChains(self.browser)
+        for k in keys:
+            for c in k:
+                chain.send_keys(c).pause(0.1)
+        chain.perform()
+
+    def set_field(self, win, rect, text):
+        """Clicks into a text field, erases what it holds from its end and
+        types text."""
+        self.click_in(win, rect)
+        self.keys(Keys.END, *[Keys.BACKSPACE] * 12, text)
+
+    def press(self, name):
+        x, w = TOOL_BUTTONS[name]
+        self.click(self.main["x"] + x + w / 2, self.main["y"] + TOOLBAR_Y)
+
+    def click_cell(self, x, y):
+        """A click on the middle of cell (x, y)."""
+        c = self.cell
+        self.click((self.grid[0] + x * c + c / 2) / self.ratio, (self.grid[1] + y * c + c / 2) / self.ratio)
+
+    # ------------------------------------------------------------ pixels
+
+    def screenshot(self):
+        return Image.open(io.BytesIO(self.browser.get_screenshot_as_png())).convert("RGB")
+
+    def locate_grid(self):
+        """The grid's top left corner in device pixels, in the main window:
+        where its top line, as long as the grid, meets its first vertical
+        line."""
+        image = self.screenshot()
+        r, m, length = self.ratio, self.main, N * self.cell
+        x0, y0 = int(m["x"] * r), int(m["y"] * r)
+        x1, y1 = int((m["x"] + m["w"]) * r), int((m["y"] + m["h"]) * r)
+        for y in range(y0, y1):
+            run = 0
+            for x in range(x0, x1):
+                run = run + 1 if image.getpixel((x, y)) == BLACK else 0
+                if run == length:
+                    left = x - length + 1
+                    if all(image.getpixel((left, y + k)) == BLACK for k in range(length)):
+                        return left, y
+        return None
+
+    def show_grid(self):
+        self.grid = wait_for("the grid drawn", self.locate_grid)
+        return self.grid
+
+    def box_pixels(self, image=None):
+        """The paint box's pixels as the drivers on the desktop see them at
+        ratio 1 (driving.cells_of, driving.grid_lines): the pixel at (X, Y)
+        of a cell's first column or row is that of its grid line, any other
+        one is the cell's middle."""
+        image = image or self.screenshot()
+        c, (gx, gy) = self.cell, self.grid
+
+        def device(v, origin):
+            return origin + (v // CELL) * c + (0 if v % CELL == 0 else c // 2)
+
+        class Row:
+            def __init__(self, y):
+                self.y = device(y, gy)
+
+            def __getitem__(self, x):
+                return image.getpixel((device(x, gx), self.y))
+
+        class Rows:
+            def __getitem__(self, y):
+                return Row(y)
+
+        return Rows()
+
+    def screen_cells(self):
+        """The cells' colour classes as rows, and the paint box's pixels
+        (box_pixels): what driving.expect_grid compares."""
+        px = self.box_pixels()
+        return driving.cells_of(px), px
+
+    def running(self):
+        """A run paints over the grid lines; they come back when it ends."""
+        return not any(driving.grid_lines(self.box_pixels(), False))
+
+    def cell_classes(self, image=None):
+        px = self.box_pixels(image)
+        return ["".join(RGB_CLASS.get(px[y * CELL + CELL // 2][x * CELL + CELL // 2], "?") for x in range(N))
+                for y in range(N)]
+
+    def check_main_width(self, width):
+        """The main window's client area is its designed width (to within
+        the browser's layout at a fractional ratio, which lays boxes out on
+        device pixels)."""
+        check(abs(self.main["w"] - width) < 1,
+              f"the main window is {self.main['w']:g} pixels wide, not its designed {width}")
+
+    def window_pixels(self, win):
+        """A window's client area as the page shows it, as bytes."""
+        r = self.ratio
+        box = tuple(int(v * r) for v in (win["x"], win["y"], win["x"] + win["w"], win["y"] + win["h"]))
+        return self.screenshot().crop(box).tobytes()
+
+    def close_window(self, title):
+        """Clicks the close box in the title bar of the window with this title."""
+        box = self.js("""
+            const host = document.getElementById('qt-shadow-container').shadowRoot;
+            const w = [...host.querySelectorAll('.qt-window')].find(
+                w => w.querySelector('.window-name')?.textContent === arguments[0]);
+            const buttons = [...w.querySelectorAll('.title-bar .action-button')]
+                .filter(b => getComputedStyle(b).display !== 'none');
+            const r = buttons[buttons.length - 1].getBoundingClientRect();
+            return [r.x + r.width / 2, r.y + r.height / 2];""", title)
+        self.click(*box)
+
+    # ------------------------------------------------------------ menus
+
+    def menu_titles(self):
+        """The menu bar's titles as runs of text columns: (left, right) in
+        CSS pixels of the page."""
+        r, m = self.ratio, self.main
+        image = self.screenshot()
+        y = int((m["y"] + MENU_Y) * r)
+        x0, width = int(m["x"] * r), int(m["w"] * r)
+        background = image.getpixel((x0 + width - 5, y))
+        ink = [i for i in range(width)
+               if any(sum(abs(a - b) for a, b in zip(image.getpixel((x0 + i, y + d)), background)) > 120
+                      for d in range(-int(4 * r), int(4 * r) + 1))]
+        runs = []
+        for i in ink:
+            if runs and i - runs[-1][1] <= 6 * r:
+                runs[-1][1] = i
+            else:
+                runs.append([i, i])
+        return [((x0 + a) / r, (x0 + b) / r) for a, b in runs]
+
+    def choose_from_menu(self, title_index, *picks):
+        """Opens the menu bar's menu title_index with a click and then
+        clicks, in each menu that opens, item index of count: picks are
+        (index, count). The items share a menu's height evenly but for a
+        few pixels of margin."""
+        seen = []
+
+        def three_titles():
+            seen[:] = self.menu_titles()
+            return len(seen) == 3
+
+        try:
+            wait_for("the menu bar's three titles", three_titles)
+        except driving.Failure as e:
+            raise driving.Failure(f"{e}; its runs of text: {seen}")
+        left, right = seen[title_index]
+        known = [(w["x"], w["y"], w["w"], w["h"]) for w in self.windows()]
+        before = list(known)
+
+        def new_menu():
+            fresh = [w for w in self.windows() if (w["x"], w["y"], w["w"], w["h"]) not in known
+                     and w["w"] > 40 and w["h"] > 15]
+            return fresh[-1] if fresh else None
+
+        self.click((left + right) / 2, self.main["y"] + MENU_Y)
+        menu = wait_for(f"menu {title_index + 1} to open", new_menu)
+        for depth, (index, count) in enumerate(picks):
+            pitch = menu["h"] / count
+            check(14 <= pitch <= 40, f"a menu of {count} items is {menu['h']:g} pixels high")
+            where = menu["x"] + menu["w"] / 3, menu["y"] + pitch * (index + 0.5)
+            known.append((menu["x"], menu["y"], menu["w"], menu["h"]))
+            self.click(*where)
+            if depth + 1 < len(picks):
+                menu = wait_for("the submenu to open", new_menu)
+        opened = [rect for rect in known if rect not in before]
+
+        def menus_closed():
+            now = [(w["x"], w["y"], w["w"], w["h"]) for w in self.windows()]
+            return not any(rect in now for rect in opened)
+        wait_for("the menus to close", menus_closed)
