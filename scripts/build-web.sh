@@ -24,6 +24,8 @@ started=$SECONDS
 bash scripts/install-deps.sh --web
 deps=$(bash scripts/web/deps.sh | tail -n 1)
 [ -f "$deps/.complete" ] || { echo "build-web: no dependency cache" >&2; exit 1; }
+# Google Benchmark, for the step's benchmark under node (scripts/bench-web.sh).
+bench_deps=$(bash scripts/web/bench-deps.sh | tail -n 1)
 
 # The help's pictures, drawn by a native build of their tool: a program for
 # the browser does not run at build time.
@@ -36,6 +38,7 @@ export EMSDK=$deps/emsdk
 cmake -S . -B build-web-work/wasm -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$deps/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
   -DQT_SKIP_AUTO_PLUGIN_INCLUSION=OFF \
+  -DWR_BUILD_BENCH=ON -Dbenchmark_DIR="$bench_deps/lib/cmake/benchmark" \
   -DWR_HELP_PICTURES_DIR="$PWD/build-web-work/native/share/wiener-rosenblueth" \
   -DWR_SITE_DIR="$PWD/build-web"
 cmake --build build-web-work/wasm -j "$(nproc)"
