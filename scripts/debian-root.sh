@@ -115,7 +115,7 @@ debian_root_make() {  # release
 debian_root_bind_caches() {
   source "$(dirname "${BASH_SOURCE[0]}")/dep-cache.sh"
   local name dir var
-  for name in windows web; do
+  for name in windows web webbench; do
     dir=$(cache_root_of "$name")
     mkdir -p "$dir"
     debian_root_bind "$dir"

@@ -46,6 +46,11 @@ on_trixie=0
 # One shell command that runs the commands given, one after the other, while they succeed.
 all_of() { local out="" c; for c in "$@"; do out+="${out:+ && }$c"; done; echo "$out"; }
 
+# The browser's benchmarks run with its tests, briefly where the others are
+# left out: only they show the program's speed in a browser.
+web_bench=()
+((bench)) || web_bench=(--brief)
+
 cross=()
 ((windows)) && cross+=(--windows)
 ((web)) && cross+=(--web)
@@ -54,16 +59,13 @@ if ((${#cross[@]} && on_trixie)); then
   # Qt for Windows and for the browser take long to build the first time:
   # they start now, one after the other, at the lowest priority, and use
   # what the Linux parts leave of the processors.
-  deps=()
-  ((windows)) && deps+=("bash scripts/windows/deps.sh")
-  ((web)) && deps+=("bash scripts/web/deps.sh")
   mkdir -p build-windows
   # (a process group of its own, so that a failure here ends all of it)
   # A new session is a scheduling group of its own, which would share the
   # processors equally with the tests whatever its nice value: the group is
   # set to the lowest priority too, from inside it, once it exists.
   setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 bash -c "$1"' deps \
-    "$(all_of "${deps[@]}")" >build-windows/deps.log 2>&1 &
+    "bash scripts/cross-deps.sh ${cross[*]}" >build-windows/deps.log 2>&1 &
   deps_pid=$!
   trap 'kill -- -$deps_pid 2>/dev/null || true' EXIT
 else
@@ -129,7 +131,7 @@ if ((${#cross[@]} && on_trixie)); then
     exit 1
   fi
   trap - EXIT
-  grep ' deps: ' build-windows/deps.log | tail -n 4
+  grep ' deps: ' build-windows/deps.log | tail -n 6
   if ((windows)); then
     echo "== Windows: the installer and the portable ZIP"
     bash scripts/build-windows.sh
@@ -139,19 +141,20 @@ if ((${#cross[@]} && on_trixie)); then
     echo "== In the browser"
     bash scripts/build-web.sh
     bash scripts/test-web.sh
+    bash scripts/bench-web.sh "${web_bench[@]}"
   fi
 elif ((${#cross[@]})); then
   echo "== Windows and the browser, from Debian 13's Qt: built and tested in a clean Debian 13"
   parts=()
   ((windows)) && parts+=("bash scripts/build-windows.sh && bash scripts/test-windows.sh")
-  ((web)) && parts+=("bash scripts/build-web.sh && bash scripts/test-web.sh")
+  ((web)) && parts+=("bash scripts/build-web.sh && bash scripts/test-web.sh && bash scripts/bench-web.sh ${web_bench[*]}")
   bash scripts/on-debian13.sh bash -c "$(all_of "${parts[@]}")"
 fi
 if ((windows)); then
   ran+=("Windows under Wine ($(cat build-windows/tests-run-under-wine) tests; upgrade, installer, ZIP)")
 fi
 if ((web)); then
-  ran+=("in the browser (node, headless Chromium at ratios 1 and 2)")
+  ran+=("in the browser (node, headless Chromium at ratios 1, 1.25, 1.5 and 2; its benchmarks)")
 fi
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")
