@@ -52,10 +52,7 @@ if [ -x build/bench/bench_app ]; then
   echo "== Beside it: the run on the desktop (an X server)"
   source scripts/xvfb.sh
   xvfb_start 1920x1600
-  build/bench/bench_app --xcb --benchmark_filter='BM_RunIteration/51/' --benchmark_format=json 2>/dev/null |
-    /usr/bin/python3 -c '
-import json, sys
-for b in json.load(sys.stdin)["benchmarks"]:
-    ms = b["real_time"]
-    print(f"desktop run 51 x 51: {ms:.2f} ms a step, {1000 / ms:.0f} steps/s, every step shown")'
+  # (its own report: a run of 100 steps per iteration, timed per step)
+  build/bench/bench_app --xcb --benchmark_filter='BM_RunIteration/51/' --benchmark_color=false 2>/dev/null |
+    grep 'BM_RunIteration/51/'
 fi
