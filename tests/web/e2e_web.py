@@ -74,6 +74,17 @@ def close_dialog(dialog, ok, title):
     wait_for(f"the dialog {title!r} to close", lambda: not page.window(title))
 
 
+def place_pacemaker(actions):
+    """The point dialog confirmed with its defaults, then a pacemaker placed
+    with a click on cell (20, 25); the page compared with the model."""
+    close_dialog(open_dialog("точка", pg.POINT), pg.POINT_OK, pg.POINT)
+    actions.append("point 1 7")
+    page.press("пейсмекер")
+    page.click_cell(20, 25)
+    actions.append("pacemaker 20 25")
+    expect_grid(actions)
+
+
 def pictures_stand_still(seconds):
     """Two looks at the cells, seconds apart, see the same picture."""
     first = page.cell_classes()
@@ -116,12 +127,7 @@ def short_session():
         expect_grid(actions)
 
     with step("a pacemaker placed with a click, then a step"):
-        close_dialog(open_dialog("точка", pg.POINT), pg.POINT_OK, pg.POINT)
-        actions.append("point 1 7")
-        page.press("пейсмекер")
-        page.click_cell(20, 25)
-        actions.append("pacemaker 20 25")
-        expect_grid(actions)
+        place_pacemaker(actions)
         page.press("step")
         actions.append("step")
         expect_grid(actions)
@@ -142,12 +148,7 @@ def session():
         expect_grid(actions)
 
     with step("point dialog confirmed; a pacemaker placed with a click"):
-        close_dialog(open_dialog("точка", pg.POINT), pg.POINT_OK, pg.POINT)
-        actions.append("point 1 7")
-        page.press("пейсмекер")
-        page.click_cell(20, 25)
-        actions.append("pacemaker 20 25")
-        expect_grid(actions)
+        place_pacemaker(actions)
 
     with step("half-wave through Параметры > Начальные условия > Полуволна"):
         page.choose_from_menu(0, (1, 2), (3, 4))
