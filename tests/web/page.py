@@ -13,7 +13,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 import driving  # noqa: E402
-from driving import BLACK, CELL, N, RGB_CLASS, TITLE, check, wait_for  # noqa: E402
+from driving import BLACK, CELL, N, TITLE, check, wait_for  # noqa: E402
 from PIL import Image  # noqa: E402
 from selenium import webdriver  # noqa: E402
 from selenium.webdriver.chrome.options import Options  # noqa: E402
@@ -194,9 +194,7 @@ class Page:
         return not any(driving.grid_lines(self.box_pixels(), False))
 
     def cell_classes(self, image=None):
-        px = self.box_pixels(image)
-        return ["".join(RGB_CLASS.get(px[y * CELL + CELL // 2][x * CELL + CELL // 2], "?") for x in range(N))
-                for y in range(N)]
+        return driving.cells_of(self.box_pixels(image))
 
     def check_main_width(self, width):
         """The main window's client area is its designed width (to within
