@@ -11,7 +11,6 @@
 #include "PaintBox.h"
 #include "PhaseClass.h"
 #include "Placement.h"
-#include "Platform.h"
 #include "StatusBar.h"
 #include "Unit2.h"
 #include "Unit3.h"
@@ -244,11 +243,9 @@ bool TForm1::event(QEvent* e)
         }
     }
     // So does the window system when it uncovers the window: it sends the
-    // window an expose event, which the program's own repaints never do
-    // (a browser, which loses no window's picture, sends one for each new
-    // picture it shows, a run's every frame: those are left alone).
+    // window an expose event, which the program's own repaints never do.
     QWindow* window = windowHandle();
-    if (e->type() == QEvent::Show && window && Platform::ExposeAsksForPicture() &&
+    if (e->type() == QEvent::Show && window &&
         !window->findChild<EventWatch*>(QString(), Qt::FindDirectChildrenOnly)) {
         new EventWatch(window, [this, window](QEvent* event) {
             if (event->type() == QEvent::Expose && window->isExposed())

@@ -5,5 +5,4 @@
 namespace Platform {
 void Start() {}
 void AfterEvents() {}
-bool ExposeAsksForPicture() { return true; }
 }  // namespace Platform

@@ -15,6 +15,14 @@
 // Queued instead, each event is handled in the loop it wakes (and never in
 // a call from the browser beside a suspended loop: deferred-calls.js).
 //
+// Queued, though, the browser's expose events would never end: Qt's wasm
+// platform answers each new picture with one, once it is shown, and a
+// window answers an expose with a new picture of the whole window (its
+// platform leaves that out only for an expose handled while the picture is
+// being put on the page, which a queued one never is). A browser keeps every
+// window's picture, so a window's first expose after it is shown is all it
+// needs; the others are dropped.
+//
 // The faces: the build puts a free face with Cyrillic letters into the
 // page's file system (/fonts), for the program's font to be fitted from.
 //
@@ -28,6 +36,8 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QList>
+#include <QPointer>
+#include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <emscripten/emscripten.h>
@@ -51,13 +61,48 @@ EM_BOOL OnFrame(double, void*)
     return EM_FALSE;
 }
 
+// Passes a window's first expose event after it is shown, drops the rest
+// until it is hidden.
+class FirstExposeOnly : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Expose && event->type() != QEvent::Hide)
+            return false;
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (!window)
+            return false;
+        shown.removeAll(nullptr);
+        if (event->type() == QEvent::Hide || !window->isExposed()) {
+            shown.removeAll(window);
+            return false;
+        }
+        if (shown.contains(window))
+            return true;
+        shown.append(window);
+        return false;
+    }
+
+private:
+    QList<QPointer<QWindow>> shown;
+};
+
 }  // namespace
 
 namespace Platform {
 
 void Start()
 {
+    // Once a process: the tests make the windows afresh many times.
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
     QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
+    qGuiApp->installEventFilter(new FirstExposeOnly(qGuiApp));
     QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, [] {
         EM_ASM({
             if (typeof globalThis.wrProgramEnded === 'function')
@@ -80,7 +125,5 @@ void AfterEvents()
     waitingForFrame.removeOne(&loop);
     sinceLastFrame.start();
 }
-
-bool ExposeAsksForPicture() { return false; }
 
 }  // namespace Platform
