@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,17 @@ QRgb* Expand(const QRgb* cells, int count, QRgb* p)
         for (int k = 0; k < cellWidth; ++k)
             p[k] = cells[x];
     return p;
+}
+
+// 0xAARRGGBB read as bytes is B, G, R, A on a little-endian machine; the
+// same value with red and blue swapped is R, G, B, A.
+void SwapRedAndBlue(QImage& image, const QRect& r)
+{
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb* p = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
+        for (int x = 0; x < r.width(); ++x)
+            p[x] = (p[x] & 0xff00ff00u) | ((p[x] >> 16) & 0xffu) | ((p[x] & 0xffu) << 16);
+    }
 }
 }  // namespace
 
@@ -311,14 +323,25 @@ void TPaintBox::paintEvent(QPaintEvent* e)
         const QImage::Format f = image->format();
         const bool opaque32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
                               f == QImage::Format_ARGB32_Premultiplied;
-        if (opaque32 && image->isDetached() && (ratio != 1.0 || (t.dx() == origin.x() && t.dy() == origin.y()))) {
+        // A browser's window image keeps its bytes in the order red, green,
+        // blue, alpha: the picture is written there as well, its colours'
+        // red and blue swapped after.
+        const bool rgba = QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+                          (f == QImage::Format_RGBA8888 || f == QImage::Format_RGBX8888 ||
+                           f == QImage::Format_RGBA8888_Premultiplied);
+        if ((opaque32 || rgba) && image->isDetached() &&
+            (ratio != 1.0 || (t.dx() == origin.x() && t.dy() == origin.y()))) {
             painter.end();
-            for (const QRect& r : e->region())
-                Compose(*image, origin, DeviceRect(r, ratio), true, g);
+            for (const QRect& r : e->region()) {
+                const QRect d = DeviceRect(r, ratio);
+                Compose(*image, origin, d, true, g);
+                if (rgba)
+                    SwapRedAndBlue(*image, (d & QRect(QPoint(0, 0), g.box)).translated(origin) & image->rect());
+            }
             return;
         }
     }
-    // Elsewhere (a window image of another pixel format, as in a browser),
+    // Elsewhere (a window image of another pixel format),
     // through an image of the exposed part, put down pixel for pixel: the
     // painter's coordinates made the device's own, without the box's place
     // in the window or the ratio that the painter applies beside its own
