@@ -5,11 +5,12 @@
 #    emulation, beside the step written straight from the rule, built for
 #    WebAssembly the same way (bench/bench_model.cpp);
 # 2. the page served on 127.0.0.1 in Debian's Chromium, headless
-#    (bench/web_run.py): the time from opening the page to the window, and a
-#    run of the 51 x 51 medium in the window of its designed size, its steps
-#    and the frames that showed a new picture per second;
+#    (bench/web_run.py): the time from opening the page to the window, and
+#    runs of the 51 x 51 medium in the window of its designed size and of
+#    the 501 x 501 one in the window maximized, their steps and the frames
+#    that showed a new picture per second;
 # 3. beside it, when the desktop build's benchmarks are there (build/), the
-#    same run's iterations on the desktop, on an X server.
+#    same runs' iterations on the desktop, on an X server.
 #
 #   bash scripts/bench-web.sh [--brief]
 #
@@ -42,17 +43,17 @@ for ((i = 0; i < 50; i++)); do
   /usr/bin/python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/')" 2>/dev/null && break
   sleep 0.1
 done
-steps=$((brief ? 1000 : 5000))
-HOME=$work timeout 600 /usr/bin/python3 bench/web_run.py "http://127.0.0.1:$port/" "$steps"
+HOME=$work timeout 600 /usr/bin/python3 bench/web_run.py "http://127.0.0.1:$port/" \
+  $((brief ? 1000 : 5000)) $((brief ? 300 : 1000))
 kill "$server_pid"
 wait "$server_pid" 2>/dev/null || true
 server_pid=""
 
 if [ -x build/bench/bench_app ]; then
-  echo "== Beside it: the run on the desktop (an X server)"
+  echo "== Beside it: the runs on the desktop (an X server)"
   source scripts/xvfb.sh
   xvfb_start 1920x1600
   # (its own report: a run of 100 steps per iteration, timed per step)
-  build/bench/bench_app --xcb --benchmark_filter='BM_RunIteration/51/' --benchmark_color=false 2>/dev/null |
-    grep 'BM_RunIteration/51/'
+  build/bench/bench_app --xcb --benchmark_filter='BM_RunIteration/(51|501)/' --benchmark_color=false 2>/dev/null |
+    grep -E 'BM_RunIteration/(51|501)/'
 fi

@@ -209,17 +209,22 @@ class Page:
         box = tuple(int(v * r) for v in (win["x"], win["y"], win["x"] + win["w"], win["y"] + win["h"]))
         return self.screenshot().crop(box).tobytes()
 
-    def close_window(self, title):
-        """Clicks the close box in the title bar of the window with this title."""
+    def title_button(self, title, from_end):
+        """Clicks a button in the title bar of the window with this title,
+        counted from its right end: 1 is the close box, 2 the one beside it
+        (maximize)."""
         box = self.js("""
             const host = document.getElementById('qt-shadow-container').shadowRoot;
             const w = [...host.querySelectorAll('.qt-window')].find(
                 w => w.querySelector('.window-name')?.textContent === arguments[0]);
             const buttons = [...w.querySelectorAll('.title-bar .action-button')]
                 .filter(b => getComputedStyle(b).display !== 'none');
-            const r = buttons[buttons.length - 1].getBoundingClientRect();
-            return [r.x + r.width / 2, r.y + r.height / 2];""", title)
+            const r = buttons[buttons.length - arguments[1]].getBoundingClientRect();
+            return [r.x + r.width / 2, r.y + r.height / 2];""", title, from_end)
         self.click(*box)
+
+    def close_window(self, title):
+        self.title_button(title, 1)
 
     # ------------------------------------------------------------ menus
 
