@@ -18,11 +18,28 @@ set(WR_WEB_FONTS_DIR ${CMAKE_BINARY_DIR}/web-fonts)
 file(MAKE_DIRECTORY ${WR_WEB_FONTS_DIR})
 configure_file(${WR_FONT_FILE} ${WR_WEB_FONTS_DIR}/LiberationSans-Regular.ttf COPYONLY)
 
+# Qt's own texts in Russian (context menus, the help viewer's menu): Debian's
+# qt6-translations-l10n, in the page's file system where a qt.conf among the
+# program's resources tells Qt to look.
+find_file(WR_WEB_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT WR_WEB_QTBASE_RU)
+  message(FATAL_ERROR "qtbase_ru.qm not found: install qt6-translations-l10n")
+endif()
+set(WR_WEB_TRANSLATIONS_DIR ${CMAKE_BINARY_DIR}/web-translations)
+file(MAKE_DIRECTORY ${WR_WEB_TRANSLATIONS_DIR})
+configure_file(${WR_WEB_QTBASE_RU} ${WR_WEB_TRANSLATIONS_DIR}/qtbase_ru.qm COPYONLY)
+set(WR_WEB_QT_CONF_DIR ${CMAKE_BINARY_DIR}/web-qt-conf)
+file(WRITE ${WR_WEB_QT_CONF_DIR}/qt.conf "[Paths]\nPrefix = /qt\nTranslations = translations\n")
+
 function(wr_web_program target optimisation)
+  qt_add_resources(${target} wr_web_qt_conf PREFIX /qt/etc BASE ${WR_WEB_QT_CONF_DIR}
+                   FILES ${WR_WEB_QT_CONF_DIR}/qt.conf)
   target_link_options(${target} PRIVATE
     "SHELL:-s ASYNCIFY" "SHELL:-s ASYNCIFY_STACK_SIZE=262144" ${optimisation}
     "SHELL:--embed-file ${WR_HELP_BUILD_DIR}@/help"
     "SHELL:--embed-file ${WR_WEB_FONTS_DIR}@/fonts"
+    "SHELL:--embed-file ${WR_WEB_TRANSLATIONS_DIR}@/qt/translations"
     "SHELL:--js-library ${PROJECT_SOURCE_DIR}/src/app/web/deferred-calls.js")
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/src/app/web/deferred-calls.js)
   add_dependencies(${target} wr_help_data)
