@@ -37,7 +37,9 @@ void FreshStart()
     ResetMediumState();
 
     CreateApplicationWindows();
-    Form1->show();
+    // As the program shows it: at its designed size, also where a first
+    // window would fill the screen (a page).
+    Form1->showNormal();
     // Activated as a window manager would (QApplication::setActiveWindow is
     // deprecated from Qt 6.5 on).
     Form1->activateWindow();

@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(ClickMode, ClickRedrawOnly);
         QCOMPARE(int(CellWidth), 0);
         QCOMPARE(CursorX, 0);
-        Form1->show();
+        Form1->showNormal();
         LeaveByCloseBox(&TForm1::N5Click);
         // The new window redraws when it is activated, however the old one went.
         Grid[0][0].Phase = 1;
