@@ -3,7 +3,11 @@
 #
 # 1. the model tests of the browser build under node (the step on WASM
 #    SIMD128 against the reference);
-# 2. the page served on 127.0.0.1 with no special headers, in Debian's
+# 2. the program's Qt tests, built for the browser (all but the soak, which
+#    starts processes), each the program of a page (tests/web/qtest.html) in
+#    Debian's Chromium, headless, on Qt's own platform there
+#    (tests/web/qtest_web.py);
+# 3. the page served on 127.0.0.1 with no special headers, in Debian's
 #    Chromium headless (tests/web/e2e_web.py), at device-pixel ratios 1 and 2:
 #    the page's title, icon and face, the program's window, the medium dialog
 #    (a bad size, then the defaults), the point dialog, a pacemaker, the
@@ -46,6 +50,12 @@ stop_serving() {
   wait "$server_pid" 2>/dev/null || true
   server_pid=""
 }
+
+echo "== Web: the Qt tests in headless Chromium, each the program of a page, on Qt's platform there"
+serve build-web-work/wasm/tests
+mapfile -t suites <build-web-work/wasm/tests/qtests.txt
+HOME=$work timeout 1500 /usr/bin/python3 tests/web/qtest_web.py "http://127.0.0.1:$port" "${suites[@]}"
+stop_serving
 
 echo "== Web: the page in headless Chromium"
 cmake --build build-web-work/native --target model_oracle >/dev/null
