@@ -46,10 +46,7 @@ on_trixie=0
 # One shell command that runs the commands given, one after the other, while they succeed.
 all_of() { local out="" c; for c in "$@"; do out+="${out:+ && }$c"; done; echo "$out"; }
 
-# The browser's benchmarks run with its tests, briefly where the others are
-# left out: only they show the program's speed in a browser.
-web_bench=()
-((bench)) || web_bench=(--brief)
+# (The browser's benchmarks run with the others: --no-bench leaves them out.)
 
 cross=()
 ((windows)) && cross+=(--windows)
@@ -141,20 +138,24 @@ if ((${#cross[@]} && on_trixie)); then
     echo "== In the browser"
     bash scripts/build-web.sh
     bash scripts/test-web.sh
-    bash scripts/bench-web.sh "${web_bench[@]}"
+    if ((bench)); then bash scripts/bench-web.sh; fi
   fi
 elif ((${#cross[@]})); then
   echo "== Windows and the browser, from Debian 13's Qt: built and tested in a clean Debian 13"
   parts=()
   ((windows)) && parts+=("bash scripts/build-windows.sh && bash scripts/test-windows.sh")
-  ((web)) && parts+=("bash scripts/build-web.sh && bash scripts/test-web.sh && bash scripts/bench-web.sh ${web_bench[*]}")
+  web_part="bash scripts/build-web.sh && bash scripts/test-web.sh"
+  ((bench)) && web_part+=" && bash scripts/bench-web.sh"
+  ((web)) && parts+=("$web_part")
   bash scripts/on-debian13.sh bash -c "$(all_of "${parts[@]}")"
 fi
 if ((windows)); then
   ran+=("Windows under Wine ($(cat build-windows/tests-run-under-wine) tests; upgrade, installer, ZIP)")
 fi
 if ((web)); then
-  ran+=("in the browser (node, headless Chromium at ratios 1, 1.25, 1.5 and 2; its benchmarks)")
+  web_ran="in the browser (node; Qt tests and the page in headless Chromium, at ratios 1, 1.25, 1.5 and 2"
+  ((bench)) && web_ran+="; its benchmarks"
+  ran+=("$web_ran)")
 fi
 
 release=$(. /etc/os-release && echo "$PRETTY_NAME")
