@@ -12,7 +12,12 @@
 # Needs root. The system, its mounts and every process in it are gone when
 # the script ends, failure or interrupt included.
 #
-#   sudo bash scripts/test-on-debian.sh [RELEASE] [-- TEST.SH-OPTIONS...]
+#   sudo bash scripts/test-on-debian.sh [--after FIFO] [RELEASE] [-- TEST.SH-OPTIONS...]
+#
+# --after FIFO: make the system and install what its tests need first, then
+# wait for a line on FIFO (a named pipe) before the tests, which then run at
+# the normal priority: `.ci/run` starts this at the lowest priority beside
+# the machine's own run, and writes the line when that has passed.
 #
 #   bash scripts/test-on-debian.sh trixie                  # as CI runs it
 #   bash scripts/test-on-debian.sh trixie -- --full        # every part
@@ -21,6 +26,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 
+after=""
+if [ "${1:-}" = --after ]; then
+  after=$2
+  shift 2
+fi
 release=${1:-trixie}
 shift $(($# > 0 ? 1 : 0))
 [ "${1:-}" = "--" ] && shift
@@ -40,6 +50,15 @@ debian_root_bind_caches
 echo "== Debian $release: a fresh clone of this repository's HEAD"
 git clone -q --no-hardlinks "$top" "$root/root/project"
 
+if [ -n "$after" ]; then
+  in_root bash -c 'cd /root/project && exec bash scripts/test.sh --deps-only "$@"' test.sh "${test_options[@]}"
+  echo "== Debian $release: ready after $((SECONDS - started)) s; waiting for the go on $after"
+  read -r _ <"$after"
+  # Back to the normal priority, this process and its scheduling group both.
+  renice -n 0 -p $$ >/dev/null
+  echo 0 >/proc/self/autogroup 2>/dev/null || true
+  started=$SECONDS
+fi
 echo "== Debian $release: scripts/test.sh ${test_options[*]}"
 in_root bash -c 'cd /root/project && exec bash scripts/test.sh "$@"' test.sh "${test_options[@]}"
 

@@ -6,7 +6,7 @@
 # UndefinedBehaviorSanitizer, and a bounded fuzzing run. Ends with one line
 # that says what ran; any failure stops it with a non-zero status.
 #
-#   bash scripts/test.sh [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--no-web] [--full]
+#   bash scripts/test.sh [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--no-web] [--full] [--deps-only]
 #
 # Last, the cross builds, both from Debian 13's own sources: the Windows
 # program, packed as an installer and a portable ZIP and tested under Wine
@@ -22,11 +22,12 @@
 # release's clang and fuzzes for 10 s (FUZZ_SECONDS, when set, says
 # otherwise), enough to show that it builds and runs there (the run in a
 # second Debian release does that, and leaves out the rest, since it would
-# say nothing new there); --full runs every part, whatever came before it.
+# say nothing new there); --full runs every part, whatever came before it;
+# --deps-only installs the packages the others ask for, and stops there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1 web=1
+bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1 web=1 deps_only=0
 for arg in "$@"; do
   case $arg in
     --no-bench) bench=0 ;;
@@ -35,7 +36,8 @@ for arg in "$@"; do
     --no-windows) windows=0 ;;
     --no-web) web=0 ;;
     --full) bench=1 fuzz=1 fuzz_seconds=${FUZZ_SECONDS:-60} windows=1 web=1 ;;
-    *) echo "usage: $0 [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--no-web] [--full]" >&2; exit 2 ;;
+    --deps-only) deps_only=1 ;;
+    *) echo "usage: $0 [--no-bench] [--no-fuzz | --brief-fuzz] [--no-windows] [--no-web] [--full] [--deps-only]" >&2; exit 2 ;;
   esac
 done
 
@@ -51,6 +53,11 @@ all_of() { local out="" c; for c in "$@"; do out+="${out:+ && }$c"; done; echo "
 cross=()
 ((windows)) && cross+=(--windows)
 ((web)) && cross+=(--web)
+if ((deps_only)); then
+  ((on_trixie)) || cross=()
+  bash scripts/install-deps.sh "${cross[@]}"
+  exit 0
+fi
 if ((${#cross[@]} && on_trixie)); then
   bash scripts/install-deps.sh "${cross[@]}"
   # Qt for Windows and for the browser take long to build the first time:
@@ -129,14 +136,36 @@ if ((${#cross[@]} && on_trixie)); then
   fi
   trap - EXIT
   grep ' deps: ' build-windows/deps.log | tail -n 6
+  web_pid=""
   if ((windows)); then
     echo "== Windows: the installer and the portable ZIP"
     bash scripts/build-windows.sh
+    if ((web)); then
+      # The Windows tests mostly wait on Wine and its windows: the browser's
+      # build uses what they leave of the processors, at the lowest priority
+      # (as above), in a process group that a failure here ends.
+      echo "== In the browser: built beside the Windows tests (build-web-work/build.log)"
+      mkdir -p build-web-work
+      setsid bash -c 'echo 19 >/proc/self/autogroup 2>/dev/null; exec nice -n 19 bash scripts/build-web.sh' \
+        >build-web-work/build.log 2>&1 </dev/null &
+      web_pid=$!
+      trap 'kill -- -$web_pid 2>/dev/null || true' EXIT
+    fi
     WR_E2E_ORACLE=build/tests/e2e/model_oracle bash scripts/test-windows.sh
   fi
   if ((web)); then
     echo "== In the browser"
-    bash scripts/build-web.sh
+    if [ -n "$web_pid" ]; then
+      if ! wait "$web_pid"; then
+        tail -n 60 build-web-work/build.log >&2
+        echo "test: the browser's build failed (build-web-work/build.log)" >&2
+        exit 1
+      fi
+      trap - EXIT
+      grep '^build-web: ' build-web-work/build.log
+    else
+      bash scripts/build-web.sh
+    fi
     bash scripts/test-web.sh
     if ((bench)); then bash scripts/bench-web.sh; fi
   fi
