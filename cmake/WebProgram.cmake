@@ -6,29 +6,28 @@
 # WebAssembly runs (JSPI, which would need no rewriting of the program, is
 # not yet in every browser, nor found by this Qt). The help and the faces go
 # into the page's own file system.
+# A file of a Debian package, copied into a folder of the build tree that
+# goes into the page's file system: wr_web_file(FOLDER NAME PACKAGE PLACES...).
+function(wr_web_file folder name package)
+  find_file(WR_WEB_FILE_${name} ${name} PATHS ${ARGN} NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT WR_WEB_FILE_${name})
+    message(FATAL_ERROR "${name} not found: install ${package}")
+  endif()
+  file(MAKE_DIRECTORY ${folder})
+  configure_file(${WR_WEB_FILE_${name}} ${folder}/${name} COPYONLY)
+endfunction()
+
 # The face: Liberation Sans (SIL Open Font Licence), of Debian's
 # fonts-liberation2, with Cyrillic letters and the designed face's widths.
-find_file(WR_FONT_FILE LiberationSans-Regular.ttf
-          PATHS /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(NOT WR_FONT_FILE)
-  message(FATAL_ERROR "LiberationSans-Regular.ttf not found: install fonts-liberation2")
-endif()
 set(WR_WEB_FONTS_DIR ${CMAKE_BINARY_DIR}/web-fonts)
-file(MAKE_DIRECTORY ${WR_WEB_FONTS_DIR})
-configure_file(${WR_FONT_FILE} ${WR_WEB_FONTS_DIR}/LiberationSans-Regular.ttf COPYONLY)
+wr_web_file(${WR_WEB_FONTS_DIR} LiberationSans-Regular.ttf fonts-liberation2
+            /usr/share/fonts/truetype/liberation2 /usr/share/fonts/truetype/liberation)
 
 # Qt's own texts in Russian (context menus, the help viewer's menu): Debian's
 # qt6-translations-l10n, in the page's file system where a qt.conf among the
 # program's resources tells Qt to look.
-find_file(WR_WEB_QTBASE_RU qtbase_ru.qm PATHS /usr/share/qt6/translations
-          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
-if(NOT WR_WEB_QTBASE_RU)
-  message(FATAL_ERROR "qtbase_ru.qm not found: install qt6-translations-l10n")
-endif()
 set(WR_WEB_TRANSLATIONS_DIR ${CMAKE_BINARY_DIR}/web-translations)
-file(MAKE_DIRECTORY ${WR_WEB_TRANSLATIONS_DIR})
-configure_file(${WR_WEB_QTBASE_RU} ${WR_WEB_TRANSLATIONS_DIR}/qtbase_ru.qm COPYONLY)
+wr_web_file(${WR_WEB_TRANSLATIONS_DIR} qtbase_ru.qm qt6-translations-l10n /usr/share/qt6/translations)
 set(WR_WEB_QT_CONF_DIR ${CMAKE_BINARY_DIR}/web-qt-conf)
 file(WRITE ${WR_WEB_QT_CONF_DIR}/qt.conf "[Paths]\nPrefix = /qt\nTranslations = translations\n")
 

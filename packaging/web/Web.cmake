@@ -42,7 +42,7 @@ add_custom_target(wr_site ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/data/icons/hicolor/256x256/apps/${WR_APP_ID}.png
           ${WR_SITE_DIR}/icon-256.png
   COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/COPYING ${WR_SITE_DIR}/COPYING.txt
-  COMMAND ${CMAKE_COMMAND} -E copy ${WR_FONT_FILE} ${WR_SITE_DIR}/LiberationSans-Regular.ttf
+  COMMAND ${CMAKE_COMMAND} -E copy ${WR_WEB_FONTS_DIR}/LiberationSans-Regular.ttf ${WR_SITE_DIR}
   COMMAND ${CMAKE_COMMAND} -E copy ${WR_FONT_LICENCE} ${WR_SITE_DIR}/LiberationSans-LICENSE.txt
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/${wr_zip_name}
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${WR_SITE_DIR} ${CMAKE_BINARY_DIR}/${wr_zip_name}
