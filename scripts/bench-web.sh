@@ -26,6 +26,8 @@ brief=0
 [ -s build-web/wiener-rosenblueth.wasm ] || { echo "bench-web: no build-web/: run scripts/build-web.sh" >&2; exit 2; }
 
 echo "== Web benchmarks: the step under node"
+# (linked here, not with the program; the build wants the emscripten SDK's shape)
+EMSDK=$(bash scripts/web/deps.sh | tail -n 1)/emsdk cmake --build build-web-work/wasm --target bench_model
 if ((brief)); then
   node build-web-work/wasm/bench/bench_model.js --benchmark_color=false --benchmark_repetitions=3 \
     --benchmark_min_time=0.05 --benchmark_enable_random_interleaving=true
