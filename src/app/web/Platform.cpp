@@ -15,6 +15,11 @@
 // Queued instead, each event is handled in the loop it wakes (and never in
 // a call from the browser beside a suspended loop: deferred-calls.js).
 //
+// Qt's timers are run by the loop that a timeout wakes too, not beside it
+// (deferred-calls.js again): a timer that opens a modal window, such as a
+// redraw that finds the grid too large for a window made smaller during a
+// run, would otherwise do so on that second stack.
+//
 // Queued, though, the browser's expose events would never end: Qt's wasm
 // platform answers each new picture with one, once it is shown, and a
 // window answers an expose with a new picture of the whole window (its
@@ -30,6 +35,7 @@
 // page is told, and says that the program has ended.
 #include "Platform.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -43,7 +49,28 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+// The browser's side (deferred-calls.js): the timeouts that came while a
+// loop was suspended, and the call that wakes it to take them.
+extern "C" {
+int wr_take_deferred_timeout(void (**callback)(void*), void** userData);
+EMSCRIPTEN_KEEPALIVE void wr_wake_event_loop()
+{
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
+}
+}
+
 namespace {
+
+// Each pass of an event loop, as it wakes, first runs the timeouts that came
+// while it was suspended, on its own stack.
+void RunDeferredTimeouts()
+{
+    void (*callback)(void*) = nullptr;
+    void* userData = nullptr;
+    while (wr_take_deferred_timeout(&callback, &userData))
+        callback(userData);
+}
 
 // Of a 60 Hz frame's 16.7 ms, the rest is left to the browser.
 constexpr qint64 FrameShareNs = 12'000'000;
@@ -103,6 +130,7 @@ void Start()
     started = true;
     QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
     qGuiApp->installEventFilter(new FirstExposeOnly(qGuiApp));
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, RunDeferredTimeouts);
     QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, [] {
         EM_ASM({
             if (typeof globalThis.wrProgramEnded === 'function')
