@@ -221,6 +221,11 @@ private slots:
 
     void shrinksTheGridThatDoesNotFit()
     {
+#ifdef __EMSCRIPTEN__
+        // The fitting after a resize is a timer's, and QTest's waits never
+        // give a page's browser control, which alone fires timers there.
+        QSKIP("no timer fires within QTest's waits in a page");
+#endif
         LeaveByCloseBox(&TForm1::N5Click);
         ModalDriver driver;
         SetPaintBoxSize(676, 100);

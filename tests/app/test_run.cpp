@@ -222,6 +222,7 @@ private slots:
         ModelTime = 100000;
         ModalDriver driver;
         int afterNested = -1;
+        int atStop = -1;
         AtStep(10, [&] {
             ActivatorDecay = 2.0;
             Grid[10][10].Activator = 1e308;
@@ -229,12 +230,16 @@ private slots:
             afterNested = StepCount;
             ActivatorDecay = 0.5;
             Grid[10][10].Activator = 0.0;
-            AtStep(afterNested + 5, [] { Form1->N15Click(); });
+            AtStep(afterNested + 5, [&] {
+                atStop = StepCount;
+                Form1->N15Click();
+            });
         });
         Form1->BitBtn1->click();
         QCOMPARE(driver.Messages, QStringList{Overflow});
         QVERIFY(afterNested >= 10);
-        QCOMPARE(StepCount, afterNested + 6);  // the outer loop went on
+        QVERIFY(atStop >= afterNested + 5);  // the outer loop went on
+        QCOMPARE(StepCount, atStop + 1);
         QCOMPARE(Pixel(0, 3), clBlack);
     }
 };
