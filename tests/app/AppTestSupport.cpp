@@ -12,12 +12,31 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+
+bool WaitUntil(const std::function<bool()>& done, int ms)
+{
+#ifdef __EMSCRIPTEN__
+    const QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+#else
+    return QTest::qWaitFor(done, ms);
+#endif
+}
 
 void DeleteWindows()
 {

@@ -74,14 +74,10 @@ private slots:
         Form1->showNormal();
         LeaveByCloseBox(&TForm1::N5Click);
         // The new window redraws when it is activated, however the old one went.
-#ifdef __EMSCRIPTEN__
-        // That redraw is a timer's, and QTest's waits never give a page's
-        // browser control, which alone fires timers there.
-        QSKIP("no timer fires within QTest's waits in a page");
-#endif
         Grid[0][0].Phase = 1;
         QApplication::sendEvent(Form1, &activate);
-        QTRY_COMPARE(Form1->PaintBox1->Surface().pixel(3, 3), QRgb(0xFFFF0000));
+        WaitUntil([] { return Form1->PaintBox1->Surface().pixel(3, 3) == QRgb(0xFFFF0000); });
+        QCOMPARE(Form1->PaintBox1->Surface().pixel(3, 3), QRgb(0xFFFF0000));
     }
 };
 

@@ -221,15 +221,12 @@ private slots:
 
     void shrinksTheGridThatDoesNotFit()
     {
-#ifdef __EMSCRIPTEN__
-        // The fitting after a resize is a timer's, and QTest's waits never
-        // give a page's browser control, which alone fires timers there.
-        QSKIP("no timer fires within QTest's waits in a page");
-#endif
         LeaveByCloseBox(&TForm1::N5Click);
         ModalDriver driver;
+        // The fitting is a timer's, and its message a modal window opened from it.
         SetPaintBoxSize(676, 100);
-        QTRY_COMPARE(MaxY, 32);
+        WaitUntil([] { return MaxY == 32; });
+        QCOMPARE(MaxY, 32);
         QCOMPARE(driver.Messages,
                  QStringList{"Задан слишком большой размер по y. Заменен на максимально возможный"});
         QCOMPARE(driver.MessageTitles, QStringList{"Модель Винера-Розенблюта"});
@@ -238,7 +235,8 @@ private slots:
         QCOMPARE(MaxX, 50);
 
         SetPaintBoxSize(676, 379);
-        QTRY_COMPARE(int(CellHeight), 11);
+        WaitUntil([] { return CellHeight == 11; });
+        QCOMPARE(int(CellHeight), 11);
         QCOMPARE(MaxY, 32);
         QCOMPARE(driver.Messages.size(), 1);
 
