@@ -3,8 +3,9 @@
 #
 # 1. the model tests of the browser build under node (the step on WASM
 #    SIMD128 against the reference);
-# 2. the program's Qt tests, built for the browser (all but the soak, which
-#    starts processes), each the program of a page (tests/web/qtest.html) in
+# 2. the program's Qt tests that hold in a page (tests/CMakeLists.txt names
+#    them and says why the others do not), built for the browser, each the
+#    program of a page (tests/web/qtest.html) in
 #    Debian's Chromium, headless, on Qt's own platform there
 #    (tests/web/qtest_web.py);
 # 3. the page served on 127.0.0.1 with no special headers, in Debian's
