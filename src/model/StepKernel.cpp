@@ -7,8 +7,11 @@
 // sums are formed on doubles, a few rows at a time,
 // in the order the rule visits the block: the own term, plus the k excited
 // neighbours before the point (one addition, exact since k <= 4), then 1.0
-// for each of the m after it, each addition rounded on its own and chosen per
-// lane by a select, never by adding 0.0 (which would turn -0.0 into +0.0).
+// for each of the m after it, each addition rounded on its own. A lane with
+// fewer than four after it adds 0.0 for the rest: that leaves the sum as it
+// is, since the sum is never -0.0 by then (own + k is +0.0 when it is zero,
+// and so is s + 1.0), and a select costs several instructions where there is
+// no blend (SSSE3, WASM SIMD128).
 // No fused multiply-add: Mul and Add are separate and the model is built with
 // -ffp-contract=off.
 
@@ -175,9 +178,10 @@ void ComputeRows(const TColumnRows& c, int x, int rows, const TStepRule& rule)
         const auto own = hn::Mul(decay, hn::BitCast(df, activatorBits));
         auto sum = hn::Add(own, BytesToDoubles(c.Before + y));
         const auto after = BytesToDoubles(c.After + y);
-        // At most 4 neighbours come after the point (one in its own column, three in the next).
+        // At most 4 neighbours come after the point (one in its own column,
+        // three in the next); 1.0 for each, 0.0 past them (see the top).
         for (int j = 1; j <= 4; ++j)
-            sum = hn::IfThenElse(hn::Ge(after, hn::Set(df, j)), hn::Add(sum, one), sum);
+            sum = hn::Add(sum, hn::IfThenElseZero(hn::Ge(after, hn::Set(df, j)), one));
 
         const auto kind = BytesToDoubles(c.Kind + y);
         const auto ordinary = hn::Ge(kind, ordinaryKind);
