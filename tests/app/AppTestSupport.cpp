@@ -21,20 +21,17 @@
 
 #include <algorithm>
 
-bool WaitUntil(const std::function<bool()>& done, int ms)
+void WaitUntil(const std::function<bool()>& done, int ms)
 {
 #ifdef __EMSCRIPTEN__
     const QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
+    while (!done() && !deadline.hasExpired()) {
         QEventLoop loop;
         QTimer::singleShot(10, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    return true;
 #else
-    return QTest::qWaitFor(done, ms);
+    (void)QTest::qWaitFor(done, ms);
 #endif
 }
 

@@ -26,10 +26,10 @@ void DeleteWindows();
 // and shows the main window.
 void FreshStart();
 
-// Serves events and timers until done() holds or ms have passed; says
-// which. QTest's own waits never give a page's browser control, which alone
-// fires timers there: in a page this waits in event loops instead.
-bool WaitUntil(const std::function<bool()>& done, int ms = 5000);
+// Serves events and timers until done() holds or ms have passed. QTest's
+// own waits never give a page's browser control, which alone fires timers
+// there: in a page this waits in event loops instead.
+void WaitUntil(const std::function<bool()>& done, int ms = 5000);
 
 // Watches for modal windows while it lives. Every message box is recorded
 // and closed with its OK button; every other modal dialog gets the next

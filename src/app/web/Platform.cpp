@@ -49,12 +49,19 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+namespace {
+// Set when a timeout has come while a loop was suspended; until then a pass
+// of the event pump need not ask the browser's side for any.
+bool timeoutsDeferred = false;
+}  // namespace
+
 // The browser's side (deferred-calls.js): the timeouts that came while a
 // loop was suspended, and the call that wakes it to take them.
 extern "C" {
 int wr_take_deferred_timeout(void (**callback)(void*), void** userData);
 EMSCRIPTEN_KEEPALIVE void wr_wake_event_loop()
 {
+    timeoutsDeferred = true;
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         dispatcher->wakeUp();
 }
@@ -66,6 +73,9 @@ namespace {
 // while it was suspended, on its own stack.
 void RunDeferredTimeouts()
 {
+    if (!timeoutsDeferred)
+        return;
+    timeoutsDeferred = false;
     void (*callback)(void*) = nullptr;
     void* userData = nullptr;
     while (wr_take_deferred_timeout(&callback, &userData))
