@@ -119,24 +119,39 @@ void TPaintBox::ShowGrid(bool lines)
 }
 
 namespace {
-// Writes each of count colours cellWidth times; returns the end.
-template <int cellWidth>
+// 0xAARRGGBB read as bytes is B, G, R, A on a little-endian machine; the
+// same value with red and blue swapped is R, G, B, A.
+constexpr QRgb RedAndBlueSwapped(QRgb c) { return (c & 0xff00ff00u) | ((c >> 16) & 0xffu) | ((c & 0xffu) << 16); }
+// (So the grid lines are the same in either order.)
+static_assert(RedAndBlueSwapped(clBlack) == clBlack);
+
+// Writes each of count colours cellWidth times, red and blue swapped when
+// asked; returns the end.
+template <int cellWidth, bool swap>
 QRgb* Expand(const QRgb* cells, int count, QRgb* p)
 {
-    for (int x = 0; x < count; ++x, p += cellWidth)
+    for (int x = 0; x < count; ++x, p += cellWidth) {
+        const QRgb c = swap ? RedAndBlueSwapped(cells[x]) : cells[x];
         for (int k = 0; k < cellWidth; ++k)
-            p[k] = cells[x];
+            p[k] = c;
+    }
     return p;
 }
 
-// 0xAARRGGBB read as bytes is B, G, R, A on a little-endian machine; the
-// same value with red and blue swapped is R, G, B, A.
-void SwapRedAndBlue(QImage& image, const QRect& r)
+template <bool swap>
+QRgb* ExpandRow(const QRgb* cells, int count, int cellWidth, QRgb* p)
 {
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        QRgb* p = reinterpret_cast<QRgb*>(image.scanLine(y)) + r.left();
-        for (int x = 0; x < r.width(); ++x)
-            p[x] = (p[x] & 0xff00ff00u) | ((p[x] >> 16) & 0xffu) | ((p[x] & 0xffu) << 16);
+    switch (cellWidth) {
+    case 3: return Expand<3, swap>(cells, count, p);
+    case 4: return Expand<4, swap>(cells, count, p);
+    case 5: return Expand<5, swap>(cells, count, p);
+    case 6: return Expand<6, swap>(cells, count, p);
+    case 7: return Expand<7, swap>(cells, count, p);
+    case 8: return Expand<8, swap>(cells, count, p);
+    default:
+        for (int x = 0; x < count; ++x, p += cellWidth)
+            std::fill(p, p + cellWidth, swap ? RedAndBlueSwapped(cells[x]) : cells[x]);
+        return p;
     }
 }
 }  // namespace
@@ -163,28 +178,17 @@ TPaintBox::TDeviceGrid TPaintBox::DeviceGrid(qreal ratio) const
 
 const QRgb* TPaintBox::CellRow(int row, const TDeviceGrid& g)
 {
-    if (row == cellRowIndex_ && g.cellWidth == cellRowCellWidth_ && g.line == cellRowLine_)
+    if (row == cellRowIndex_ && g.cellWidth == cellRowCellWidth_ && g.line == cellRowLine_ && g.rgba == cellRowRgba_)
         return cellRow_.data();
     const int cw = g.cellWidth;
     const int width = int(std::min<qint64>(qint64{grid_.columns} * cw, g.box.width()));
     cellRow_.resize(std::size_t(std::max(width, 0)));
     const QRgb* cells = reinterpret_cast<const QRgb*>(grid_.cells.constScanLine(row));
     const int whole = int(cellRow_.size()) / cw;  // cells shown in full
-    QRgb* p = cellRow_.data();
-    switch (cw) {
-    case 3: p = Expand<3>(cells, whole, p); break;
-    case 4: p = Expand<4>(cells, whole, p); break;
-    case 5: p = Expand<5>(cells, whole, p); break;
-    case 6: p = Expand<6>(cells, whole, p); break;
-    case 7: p = Expand<7>(cells, whole, p); break;
-    case 8: p = Expand<8>(cells, whole, p); break;
-    default:
-        for (int x = 0; x < whole; ++x, p += cw)
-            std::fill(p, p + cw, cells[x]);
-    }
+    QRgb* p = g.rgba ? ExpandRow<true>(cells, whole, cw, cellRow_.data()) : ExpandRow<false>(cells, whole, cw, cellRow_.data());
     QRgb* const end = cellRow_.data() + cellRow_.size();
-    if (p < end)
-        std::fill(p, end, cells[whole]);  // a cell cut by the edge
+    if (p < end)  // a cell cut by the edge
+        std::fill(p, end, g.rgba ? RedAndBlueSwapped(cells[whole]) : cells[whole]);
     if (grid_.lines) {
         const std::size_t n = cellRow_.size();
         if (g.line == 1) {
@@ -198,6 +202,7 @@ const QRgb* TPaintBox::CellRow(int row, const TDeviceGrid& g)
     cellRowIndex_ = row;
     cellRowCellWidth_ = cw;
     cellRowLine_ = g.line;
+    cellRowRgba_ = g.rgba;
     return cellRow_.data();
 }
 
@@ -222,9 +227,11 @@ void TPaintBox::Compose(QImage& target, QPoint offset, QRect r, bool base, const
     const bool lines = grid_.lines;
     const bool edgeLines = grid_.edgeLines;
     // The scheme's surface as it is now, where the picture has clBtnFace.
+    const bool rgba = g.rgba;
+    const auto inOrder = [rgba](QRgb c) { return rgba ? RedAndBlueSwapped(c) : c; };
     const QRgb face = ShownColor(clBtnFace, this);
-    const QRgb background = ShownColor(background_, this);
-    const auto shown = [face](QRgb pixel) { return IsSchemeColor(pixel) ? face : pixel; };
+    const QRgb background = inOrder(ShownColor(background_, this));
+    const auto shown = [face, inOrder](QRgb pixel) { return inOrder(IsSchemeColor(pixel) ? face : pixel); };
     for (int y = r.top(); y <= r.bottom(); ++y) {
         QRgb* d = reinterpret_cast<QRgb*>(bits + (y + offset.y()) * stride) + offset.x();
         // Pixels x0..gridRight-1 of the row come from the grid, the rest from below it.
@@ -324,22 +331,18 @@ void TPaintBox::paintEvent(QPaintEvent* e)
         const bool opaque32 = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 ||
                               f == QImage::Format_ARGB32_Premultiplied;
         // A browser's window image keeps its bytes in the order red, green,
-        // blue, alpha: the picture is written there as well, its colours'
-        // red and blue swapped after.
-        const bool rgba = QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
-                          (f == QImage::Format_RGBA8888 || f == QImage::Format_RGBX8888 ||
-                           f == QImage::Format_RGBA8888_Premultiplied);
-        if ((opaque32 || rgba) && image->isDetached() &&
+        // blue, alpha: the picture is written there as well, in that order.
+        g.rgba = QSysInfo::ByteOrder == QSysInfo::LittleEndian &&
+                 (f == QImage::Format_RGBA8888 || f == QImage::Format_RGBX8888 ||
+                  f == QImage::Format_RGBA8888_Premultiplied);
+        if ((opaque32 || g.rgba) && image->isDetached() &&
             (ratio != 1.0 || (t.dx() == origin.x() && t.dy() == origin.y()))) {
             painter.end();
-            for (const QRect& r : e->region()) {
-                const QRect d = DeviceRect(r, ratio);
-                Compose(*image, origin, d, true, g);
-                if (rgba)
-                    SwapRedAndBlue(*image, (d & QRect(QPoint(0, 0), g.box)).translated(origin) & image->rect());
-            }
+            for (const QRect& r : e->region())
+                Compose(*image, origin, DeviceRect(r, ratio), true, g);
             return;
         }
+        g.rgba = false;
     }
     // Elsewhere (a window image of another pixel format),
     // through an image of the exposed part, put down pixel for pixel: the

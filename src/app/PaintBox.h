@@ -61,6 +61,10 @@ private:
         int cellWidth = 1, cellHeight = 1;
         int line = 1;  // width of a grid line
         QSize box;
+        // The target keeps a pixel's bytes as red, green, blue, alpha (a
+        // browser's window image), not as the colours' own blue, green, red,
+        // alpha: every colour goes there with red and blue swapped.
+        bool rgba = false;
     };
     TDeviceGrid DeviceGrid(qreal ratio) const;
     // The device pixels a rectangle of the box covers.
@@ -94,6 +98,7 @@ private:
     int cellRowIndex_ = -1;
     int cellRowCellWidth_ = 0;
     int cellRowLine_ = 0;
+    bool cellRowRgba_ = false;
     // Something besides the grid layer changed since the box was last shown.
     bool wholeBoxChanged_ = true;
 };
