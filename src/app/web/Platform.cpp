@@ -28,6 +28,15 @@
 // window's picture, so a window's first expose after it is shown is all it
 // needs; the others are dropped.
 //
+// A page shows a window's picture only once a browser frame, and only the
+// newest: painting more often than that is work never seen. So the widgets'
+// paints (each a request to bring a window's picture up to date, which a
+// run makes at every step, for the grid and the status bar) are held, and
+// done once a frame: just before a run gives the browser control, or, when
+// nothing runs, in the browser's next animation frame. Everything else of a
+// step (the medium, its picture's cells, the status bar's texts) is done at
+// every step, as on the desktop.
+//
 // The faces: the build puts a free face with Cyrillic letters into the
 // page's file system (/fonts), for the program's font to be fitted from.
 //
@@ -43,22 +52,29 @@
 #include <QGuiApplication>
 #include <QList>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <utility>
+
 namespace {
 // Set when a timeout has come while a loop was suspended; until then a pass
 // of the event pump need not ask the browser's side for any.
 bool timeoutsDeferred = false;
+// Set when a frame has come for the held paints while a loop was suspended:
+// that loop does them as it wakes, on its own stack.
+bool paintsDue = false;
 }  // namespace
 
 // The browser's side (deferred-calls.js): the timeouts that came while a
 // loop was suspended, and the call that wakes it to take them.
 extern "C" {
 int wr_take_deferred_timeout(void (**callback)(void*), void** userData);
+int wr_stack_kept();
 EMSCRIPTEN_KEEPALIVE void wr_wake_event_loop()
 {
     timeoutsDeferred = true;
@@ -69,10 +85,74 @@ EMSCRIPTEN_KEEPALIVE void wr_wake_event_loop()
 
 namespace {
 
+// The top-level widgets whose paints are held, and whether they are being
+// done now (then they pass).
+QList<QPointer<QWidget>> heldPaints;
+bool painting = false;
+bool paintFrameRequested = false;
+
+void PaintHeld()
+{
+    if (heldPaints.isEmpty())
+        return;
+    const QList<QPointer<QWidget>> widgets = std::exchange(heldPaints, {});
+    painting = true;
+    for (const QPointer<QWidget>& widget : widgets) {
+        if (!widget)
+            continue;
+        QEvent request(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(widget, &request);
+    }
+    painting = false;
+}
+
+EM_BOOL OnPaintFrame(double, void*)
+{
+    paintFrameRequested = false;
+    if (heldPaints.isEmpty())
+        return EM_FALSE;
+    if (wr_stack_kept()) {
+        paintsDue = true;
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            dispatcher->wakeUp();
+    } else {
+        PaintHeld();
+    }
+    return EM_FALSE;
+}
+
+// Holds a widget's request to paint what has changed in its window (the
+// request a repaint sends at once, an update posts), unless held paints are
+// being done.
+class PaintsOncePerFrame : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::UpdateRequest || painting || !watched->isWidgetType())
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (!heldPaints.contains(widget))
+            heldPaints.append(widget);
+        if (!paintFrameRequested) {
+            paintFrameRequested = true;
+            emscripten_request_animation_frame(OnPaintFrame, nullptr);
+        }
+        return true;
+    }
+};
+
 // Each pass of an event loop, as it wakes, first runs the timeouts that came
-// while it was suspended, on its own stack.
+// while it was suspended, and the paints whose frame came meanwhile, on its
+// own stack.
 void RunDeferredTimeouts()
 {
+    if (paintsDue) {
+        paintsDue = false;
+        PaintHeld();
+    }
     if (!timeoutsDeferred)
         return;
     timeoutsDeferred = false;
@@ -140,6 +220,7 @@ void Start()
     started = true;
     QWindowSystemInterface::setSynchronousWindowSystemEvents(false);
     qGuiApp->installEventFilter(new FirstExposeOnly(qGuiApp));
+    qGuiApp->installEventFilter(new PaintsOncePerFrame(qGuiApp));
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, RunDeferredTimeouts);
     QObject::connect(qGuiApp, &QGuiApplication::lastWindowClosed, [] {
         EM_ASM({
@@ -156,6 +237,8 @@ void AfterEvents()
 {
     if (sinceLastFrame.isValid() && sinceLastFrame.nsecsElapsed() < FrameShareNs)
         return;
+    // What the frame is to show: the newest picture.
+    PaintHeld();
     QEventLoop loop;
     waitingForFrame.append(&loop);
     emscripten_request_animation_frame(OnFrame, nullptr);

@@ -70,6 +70,9 @@ addToLibrary({
     wrTimeouts.due = wrTimeouts.due.filter(d => d !== id);
   },
 
+  // Whether an event loop's stack is kept now, suspended.
+  wr_stack_kept: () => Asyncify.currData ? 1 : 0,
+
   // The first timeout that came while a stack was kept, taken off the list:
   // its callback and argument, for the loop that has woken to run it.
   wr_take_deferred_timeout__deps: ['$wrTimeouts'],
