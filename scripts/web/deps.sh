@@ -8,7 +8,8 @@
 #   bash scripts/web/deps.sh
 #
 # Keyed and kept like the Windows cache (scripts/dep-cache.sh): by the source
-# versions, emscripten's and the build steps (recipe.sh). WR_WEB_CACHE
+# versions, emscripten's, the build steps (recipe.sh) and the patches of Qt
+# (qt-patches/, applied over Debian's). WR_WEB_CACHE
 # chooses the cache folder; WR_WEB_JOBS the build's parallel jobs.
 #
 # Qt's build looks for an emscripten SDK; the cache holds a folder shaped
@@ -28,7 +29,7 @@ emscripten_version=$(dpkg-query -W -f='${Version}' emscripten)
 
 cache_begin web "$( {
   echo "$qt_source $qt_version" "$hwy_source $hwy_version" "googletest $gtest_version" "emscripten $emscripten_version"
-  cat "$here/recipe.sh"
+  cat "$here/recipe.sh" "$here"/qt-patches/*.patch
 } | cache_key)"
 echo "web deps: building into $prefix (Qt $qt_version, Highway $hwy_version, GoogleTest $gtest_version, emscripten $emscripten_version)" >&2
 

@@ -21,6 +21,11 @@ cross=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release
 # platform, with Qt's bundled image, font and text libraries; OpenGL stays,
 # as the wasm platform's backing store is built only with it. A unity build
 # (eight sources a compiler run).
+# The program's own patches of Qt's sources (qt-patches/; each says why),
+# over Debian's.
+for p in "$here"/qt-patches/*.patch; do
+  patch -d "$qt_src" -p1 --forward --quiet <"$p" >&2
+done
 qt_features=(sql network dbus vulkan printsupport concurrent xml jpeg zstd icu glib
              pkg_config sql_sqlite thread)
 qt_options=(-DQT_UNITY_BUILD=ON -DFEATURE_wasm_simd128=ON -DFEATURE_optimize_size=ON)
