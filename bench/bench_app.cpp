@@ -11,11 +11,13 @@
 #include "Startup.h"
 #include "StatusBar.h"
 #include "Unit1.h"
+#include "Unit4.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScreen>
 
 #include <benchmark/benchmark.h>
 
@@ -232,12 +234,68 @@ void BM_RunBesideBare(benchmark::State& state)
 BENCHMARK(BM_RunBesideBare)->Arg(51)->Iterations(40)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RunBesideBare)->Arg(501)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// The runs that the browser's benchmark makes in the page (bench/web_run.py),
+// made here the same way, for the two to be set side by side: the medium of
+// the defaults at size × size, its time the steps given, a half-wave at its
+// preset place, then "start"; 51 × 51 in the main window at its designed
+// size, 501 × 501 in the window filling the screen (maximized, as a screen
+// without a window manager has it). Each repetition places the half-wave
+// again and times one run; the page's benchmark does the same.
+void BM_RunAsInThePage(benchmark::State& state)
+{
+    const int size = int(state.range(0));
+    SetDefaultParameters();
+    MaxX = MaxY = size - 1;
+    ModelTime = int(state.range(1));
+    UnlimitedTime = false;
+    if (!ParamsSet) {
+        ClearMedium();
+        PacemakerPeriod = std::uint8_t(ExcitationTime + RefractoryTime);
+    }
+    ParamsSet = true;
+    if (size > 51)
+        Form1->setGeometry(Form1->screen()->availableGeometry());
+    else
+        Form1->setGeometry(QRect(QPoint(0, 0), QSize(676, 427 + Form1->menuBar()->heightForWidth(676))));
+    QApplication::processEvents();
+    RedrawAll();
+    PlaceHalfWave(HalfToEven(MaxX), HalfToEven(MaxY));
+    DrawMedium(true);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
+        Form1->N7Click();
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+    state.counters["steps/s"] = benchmark::Counter(double(ModelTime) * double(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+    state.counters["cell_px"] = CellWidth;
+}
+// Registered with --as-in-the-page only: the largest needs a screen of
+// 1600 x 1760, which scripts/bench-web.sh gives it.
+void RegisterRunsAsInThePage()
+{
+    benchmark::RegisterBenchmark("BM_RunAsInThePage", BM_RunAsInThePage)
+        ->Args({51, 3000})->Args({501, 500})->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            const std::string asInThePage = "BM_RunAsInThePage/";
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" &&
+                r.run_name.function_name + "/" == asInThePage) {
+                // (the arguments: size/steps)
+                const std::string& args = r.run_name.args;
+                std::printf("desktop: run %s x %s, %s steps, %g-pixel cells: %.0f steps/s (median of %lld runs)\n",
+                            args.substr(0, args.find('/')).c_str(), args.substr(0, args.find('/')).c_str(),
+                            args.substr(args.find('/') + 1).c_str(), r.counters.at("cell_px").value,
+                            r.counters.at("steps/s").value, static_cast<long long>(r.repetitions));
+            }
             if (r.run_type != Run::RT_Iteration)
                 continue;
             seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
@@ -266,14 +324,22 @@ int main(int argc, char** argv)
 {
     // --xcb: on the X server of DISPLAY, which needs a screen of at least
     // 1503 × 1600 pixels for the largest view.
-    for (int i = 1; i < argc; ++i)
-        if (std::string(argv[i]) == "--xcb") {
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            for (int j = i; j + 1 < argc; ++j)
-                argv[j] = argv[j + 1];
-            --argc;
-            break;
+    // --as-in-the-page: the runs that the page's benchmark makes too.
+    bool asInThePage = false;
+    for (int i = 1; i < argc;) {
+        const std::string arg = argv[i];
+        if (arg != "--xcb" && arg != "--as-in-the-page") {
+            ++i;
+            continue;
         }
+        if (arg == "--xcb")
+            qputenv("QT_QPA_PLATFORM", "xcb");
+        else
+            asInThePage = true;
+        for (int j = i; j + 1 < argc; ++j)
+            argv[j] = argv[j + 1];
+        --argc;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -281,6 +347,8 @@ int main(int argc, char** argv)
     Form1->show();
     QApplication::processEvents();
 
+    if (asInThePage)
+        RegisterRunsAsInThePage();
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

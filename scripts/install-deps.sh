@@ -37,7 +37,9 @@ for arg in "$@"; do
                  # the faces Windows has that Wine does not bring itself (Tahoma, MS Sans Serif)
                  fonts-wine) ;;
     --web)
-      packages+=(emscripten nodejs dpkg-dev googletest chromium chromium-driver python3-selenium unzip) ;;
+      packages+=(emscripten nodejs dpkg-dev googletest chromium chromium-driver python3-selenium unzip
+                 # the download's size with brotli, for the benchmarks
+                 brotli) ;;
     *) echo "usage: $0 [--windows] [--web]" >&2; exit 2 ;;
   esac
 done
