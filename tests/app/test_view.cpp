@@ -335,19 +335,29 @@ private slots:
         }
     }
 
-    // A window image of another pixel format (a browser's is RGBA) takes
-    // the picture through another path than the window system's usual
-    // image: the same pixels come out, in the same place.
+    // A window image of another pixel format takes the picture through
+    // another path than the window system's usual image: the same pixels
+    // come out, in the same place.
+    void samePictureInAnotherPixelFormat_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        // A browser's: written directly, its red and blue swapped.
+        QTest::newRow("RGBA") << QImage::Format_RGBA8888;
+        // One the box does not write itself (24 bits, as some X servers
+        // have): through a converted copy of each exposed part.
+        QTest::newRow("RGB888") << QImage::Format_RGB888;
+    }
     void samePictureInAnotherPixelFormat()
     {
+        QFETCH(QImage::Format, format);
         const qreal ratio = Form1->devicePixelRatioF();
         SetPaintBoxSize(676, 379);
         Form1->N13Click();
         for (int x = 0; x <= MaxX; ++x)
             Grid[x][(x * 3) % (MaxY + 1)].Phase = 1;
         DrawMedium(false);
-        auto rendered = [&](QImage::Format format) {
-            QImage image((QSizeF(Form1->size()) * ratio).toSize(), format);
+        auto rendered = [&](QImage::Format in) {
+            QImage image((QSizeF(Form1->size()) * ratio).toSize(), in);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::magenta);
             Form1->render(&image);
@@ -358,7 +368,8 @@ private slots:
         const QPoint at = Form1->PaintBox1->mapTo(Form1, QPoint(0, 0));
         const QRect box(QPoint(0, qRound(at.y() * ratio)), (QSizeF(676, 379) * ratio).toSize());
         const QImage usual = rendered(QImage::Format_RGB32).copy(box);
-        ComparePictures(rendered(QImage::Format_RGBA8888).copy(box), usual, "the window drawn as RGBA");
+        ComparePictures(rendered(format).copy(box), usual,
+                        qPrintable(QStringLiteral("the window drawn as %1").arg(QTest::currentDataTag())));
         QVERIFY(usual.pixel(0, 0) != QColor(Qt::magenta).rgb());
     }
 
