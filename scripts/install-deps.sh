@@ -22,7 +22,10 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
           # hardening-check, for the packaged program's build flags
           devscripts
           # the tests in a clean system of another Debian release
-          debootstrap)
+          debootstrap
+          # a locale whose decimal point is a comma, made below, for the
+          # number-entry tests
+          locales)
 # With --windows, also what the Windows build and its tests need: MinGW-w64
 # with posix threads, the tools to fetch and unpack Debian's sources, NSIS for
 # the installer, Wine to run the tests and the program, and what checks the
@@ -43,14 +46,28 @@ for arg in "$@"; do
     *) echo "usage: $0 [--windows] [--web]" >&2; exit 2 ;;
   esac
 done
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if ((${#missing[@]})); then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo=sudo
   echo "Installing: ${missing[*]}"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+# The tests read numbers through the C library under a locale whose decimal
+# point is a comma, as on a Russian desktop. Listed in /etc/locale.gen, so
+# that the locales package's own runs of locale-gen keep it.
+if ! grep -qx 'ru_RU\.utf8' <<<"$(locale -a 2>/dev/null)"; then
+  echo "Generating the locale ru_RU.UTF-8"
+  if ! grep -qx 'ru_RU\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+    if grep -qx '# *ru_RU\.UTF-8 UTF-8' /etc/locale.gen 2>/dev/null; then
+      $sudo sed -i 's/^# *\(ru_RU\.UTF-8 UTF-8\)$/\1/' /etc/locale.gen
+    else
+      echo 'ru_RU.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+    fi
+  fi
+  $sudo locale-gen --keep-existing
 fi

@@ -198,6 +198,26 @@ QImage BoxPixels(const QImage& window, qreal ratio, QSize size)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// Counts the window system's activations of the main window and its
+// uncoverings of it, each of which has the program redraw the view.
+struct WindowSystemWatch : QObject {
+    int Activations = 0;
+    int Exposes = 0;
+    WindowSystemWatch()
+    {
+        Form1->installEventFilter(this);
+        Form1->windowHandle()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->spontaneous() && watched == Form1 && e->type() == QEvent::WindowActivate)
+            ++Activations;
+        if (e->spontaneous() && watched == Form1->windowHandle() && e->type() == QEvent::Expose)
+            ++Exposes;
+        return false;
+    }
+};
+
 }  // namespace
 
 class ViewTest : public QObject {
@@ -335,19 +355,29 @@ private slots:
         }
     }
 
-    // A window image of another pixel format (a browser's is RGBA) takes
-    // the picture through another path than the window system's usual
-    // image: the same pixels come out, in the same place.
+    // A window image of another pixel format takes the picture through
+    // another path than the window system's usual image: the same pixels
+    // come out, in the same place.
+    void samePictureInAnotherPixelFormat_data()
+    {
+        QTest::addColumn<QImage::Format>("format");
+        // A browser's: written directly, its red and blue swapped.
+        QTest::newRow("RGBA") << QImage::Format_RGBA8888;
+        // One the box does not write itself (24 bits, as some X servers
+        // have): through a converted copy of each exposed part.
+        QTest::newRow("RGB888") << QImage::Format_RGB888;
+    }
     void samePictureInAnotherPixelFormat()
     {
+        QFETCH(QImage::Format, format);
         const qreal ratio = Form1->devicePixelRatioF();
         SetPaintBoxSize(676, 379);
         Form1->N13Click();
         for (int x = 0; x <= MaxX; ++x)
             Grid[x][(x * 3) % (MaxY + 1)].Phase = 1;
         DrawMedium(false);
-        auto rendered = [&](QImage::Format format) {
-            QImage image((QSizeF(Form1->size()) * ratio).toSize(), format);
+        auto rendered = [&](QImage::Format in) {
+            QImage image((QSizeF(Form1->size()) * ratio).toSize(), in);
             image.setDevicePixelRatio(ratio);
             image.fill(Qt::magenta);
             Form1->render(&image);
@@ -358,7 +388,8 @@ private slots:
         const QPoint at = Form1->PaintBox1->mapTo(Form1, QPoint(0, 0));
         const QRect box(QPoint(0, qRound(at.y() * ratio)), (QSizeF(676, 379) * ratio).toSize());
         const QImage usual = rendered(QImage::Format_RGB32).copy(box);
-        ComparePictures(rendered(QImage::Format_RGBA8888).copy(box), usual, "the window drawn as RGBA");
+        ComparePictures(rendered(format).copy(box), usual,
+                        qPrintable(QStringLiteral("the window drawn as %1").arg(QTest::currentDataTag())));
         QVERIFY(usual.pixel(0, 0) != QColor(Qt::magenta).rgb());
     }
 
@@ -505,33 +536,55 @@ private slots:
         const QPoint innerLine(7, 3);
         QCOMPARE(OnScreen().pixel(innerLine), clBlack);
 
-        // A run that failed ends without the closing lines.
+        // A run that failed ends without the closing lines: so the screen
+        // shows it while the message that reports the failure is open.
         ActivatorDecay = 2.0;
         Grid[10][10].Activator = 1e300;
-        {
-            ModalDriver driver;
-            Form1->BitBtn1->click();
-            QCOMPARE(driver.Messages.size(), 1);
-        }
-        QTest::qWait(20);
+        WindowSystemWatch windowSystem;
+        QStringList texts;
+        bool linesUnderTheMessage = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            linesUnderTheMessage = OnScreen().pixel(innerLine) == clBlack;
+            box->accept();
+        });
+        watch.start(5);
+        Form1->BitBtn1->click();
+        watch.stop();
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(!linesUnderTheMessage, "the failed run's picture has lines while its message is open");
 #ifdef Q_OS_WIN
         // Where nothing composites the windows (Wine on a bare X server) the
-        // message box going uncovers and activates the main window, and each
-        // redraws it with lines as below, as Wine delivers them, one after
-        // the other: once they have come, the run's ending is drawn again to
-        // go on from it.
-        for (int i = 0; i < 5 && QTest::qWaitFor([&] { return OnScreen().pixel(innerLine) == clBlack; }, 1000); ++i) {
-            DrawMedium(false);
-            QTest::qWait(200);
-        }
-#endif
+        // message going activates the main window and uncovers it, and the
+        // program redraws the view with lines for each.
+        QTRY_VERIFY(windowSystem.Activations > 0 && windowSystem.Exposes > 0);
+        QTest::qWait(50);  // for the redraws they have posted
+        Reference afterMessage(Form1->PaintBox1->size());
+        afterMessage.Draw(true);
+        ComparePictures(OnScreen(), afterMessage.canvas, "activated and uncovered");
+        if (QTest::currentTestFailed())
+            return;
+        // The run's ending drawn again, to go on from it.
+        DrawMedium(false);
+#else
+        // Here nothing uncovers the window as the message goes.
+        QTest::qWait(20);
         QVERIFY(OnScreen().pixel(innerLine) != clBlack);
+#endif
 
         // The program's own repaints leave the picture as it is.
+        const int activations = windowSystem.Activations;
+        const int exposes = windowSystem.Exposes;
         Form1->repaint();
         Form1->PaintBox1->repaint();
         Form1->update();
         QTest::qWait(50);
+        QVERIFY2(windowSystem.Activations == activations && windowSystem.Exposes == exposes,
+                 "the window system activated or uncovered the window meanwhile");
         QVERIFY(OnScreen().pixel(innerLine) != clBlack);
 
         // The window system uncovers the window.

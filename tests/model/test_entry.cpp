@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 #include <string>
+#include <utility>
 #include <version>
 
 namespace {
@@ -134,7 +135,7 @@ TEST(RealEntry, ReadsTheNearestDouble)
 // The two readings of a plain decimal agree bit for bit and in range errors:
 // the C library's (the one a browser build uses) with the C++ library's.
 // Around the ends of the range and the rounding boundaries, then at random,
-// under a locale whose decimal point is a comma too.
+// under the C locale and under one whose decimal point is a comma.
 TEST(RealEntry, StrtodReadsAsFromChars)
 {
 #if defined(__cpp_lib_to_chars)
@@ -155,11 +156,27 @@ TEST(RealEntry, StrtodReadsAsFromChars)
             t += (random() % 2 ? "e-" : "e") + std::to_string(random() % 330);
         texts.push_back(t);
     }
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string restore = previous ? previous : "C";
-    for (const char* locale : {"C", "ru_RU.UTF-8", "de_DE.UTF-8"}) {
-        if (!std::setlocale(LC_NUMERIC, locale))
-            continue;
+    // The process's numeric locale, put back however the test ends.
+    struct SavedLocale {
+        std::string name;
+        SavedLocale()
+        {
+            const char* current = std::setlocale(LC_NUMERIC, nullptr);
+            name = current ? current : "C";
+        }
+        ~SavedLocale() { std::setlocale(LC_NUMERIC, name.c_str()); }
+    } saved;
+    // One whose decimal point is a comma, by the C library's name for it:
+    // Windows has its own; on Debian scripts/install-deps.sh generates it.
+#ifdef _WIN32
+    const char* const commaLocale = "Russian_Russia.1251";
+#else
+    const char* const commaLocale = "ru_RU.UTF-8";
+#endif
+    for (const auto& [locale, point] : {std::pair<const char*, const char*>{"C", "."}, {commaLocale, ","}}) {
+        ASSERT_NE(std::setlocale(LC_NUMERIC, locale), nullptr)
+            << "no locale " << locale << " on this machine (on Debian, scripts/install-deps.sh generates it)";
+        ASSERT_STREQ(std::localeconv()->decimal_point, point) << "the decimal point of " << locale;
         for (const std::string& t : texts) {
             double a = 42.0, b = 42.0;
             const std::errc ea = EntryDetail::ReadPlainDecimal(t, a);
@@ -168,7 +185,10 @@ TEST(RealEntry, StrtodReadsAsFromChars)
             ASSERT_EQ(std::bit_cast<std::uint64_t>(a), std::bit_cast<std::uint64_t>(b)) << t << " in " << locale;
         }
     }
-    std::setlocale(LC_NUMERIC, restore.c_str());
+#elif defined(__EMSCRIPTEN__)
+    // (Its C library takes any locale name; the decimal point stays a full stop.)
+    GTEST_SKIP() << "no from_chars for double in emscripten's C++ library, and no locale with a decimal comma in its "
+                    "C library: RealEntry's cases check the C library's reading";
 #else
     GTEST_SKIP() << "no from_chars for double in this C++ library: RealEntry's cases check the C library's reading";
 #endif
