@@ -515,6 +515,61 @@ void ComputeColumns(const TStepRule& rule)
     }
 }
 
+#if HWY_TARGET == HWY_WASM || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
+
+// 16 cells at a time: the phases, byte 8 of each cell, gathered by
+// interleaving the cells' upper halves, then pairs, quads and eights of them;
+// the activators two at a time.
+bool SurveyGrid(int lastX, int lastY)
+{
+    LastTarget = HWY_TARGET;
+    const D16 d8;
+    const hn::Repartition<std::uint16_t, D16> d16;
+    const hn::Repartition<std::uint32_t, D16> d32;
+    const DU2 du;
+    const DF2 df;
+    const int rows = lastY + 1;
+    bool finite = true;
+    // x - x is +0.0 for a finite x and NaN otherwise; OR the bits together.
+    auto bits = hn::Zero(du);
+    for (int x = 0; x <= lastX; ++x) {
+        const TCell* g = Grid[x];
+        std::uint8_t* phase = Scratch.Phase[x];
+        if (rows < 16) {
+            for (int y = 0; y < rows; ++y) {
+                phase[y] = g[y].Phase;
+                finite = finite && std::isfinite(g[y].Activator);
+            }
+            continue;
+        }
+        for (int y = 0;; y += 16) {
+            if (y > rows - 16)
+                y = rows - 16;  // the last block overlaps the one before
+            const std::uint64_t* w = Words(g + y);
+            hn::Vec<D16> pairs[8];
+            for (int i = 0; i < 8; ++i) {
+                const auto c0 = hn::LoadU(du, w + 4 * i);
+                const auto c1 = hn::LoadU(du, w + 4 * i + 2);
+                const auto a = hn::BitCast(df, hn::InterleaveLower(du, c0, c1));
+                bits = hn::Or(bits, hn::BitCast(du, hn::Sub(a, a)));
+                pairs[i] = hn::InterleaveUpper(d8, hn::BitCast(d8, c0), hn::BitCast(d8, c1));
+            }
+            hn::Vec<decltype(d32)> quads[4];
+            for (int i = 0; i < 4; ++i)
+                quads[i] = hn::BitCast(d32, hn::InterleaveLower(d16, hn::BitCast(d16, pairs[2 * i]),
+                                                                hn::BitCast(d16, pairs[2 * i + 1])));
+            const auto eights0 = hn::BitCast(du, hn::InterleaveLower(d32, quads[0], quads[1]));
+            const auto eights1 = hn::BitCast(du, hn::InterleaveLower(d32, quads[2], quads[3]));
+            hn::StoreU(hn::BitCast(d8, hn::InterleaveLower(du, eights0, eights1)), d8, phase + y);
+            if (y == rows - 16)
+                break;
+        }
+    }
+    return finite && hn::AllTrue(du, bits == hn::Zero(du));
+}
+
+#else
+
 bool SurveyGrid(int lastX, int lastY)
 {
     LastTarget = HWY_TARGET;
@@ -550,6 +605,8 @@ bool SurveyGrid(int lastX, int lastY)
     }
     return finite && hn::AllTrue(du, bits == hn::Zero(du));
 }
+
+#endif
 
 }  // namespace HWY_NAMESPACE
 }  // namespace wr_step
