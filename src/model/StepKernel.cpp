@@ -129,27 +129,37 @@ HWY_NOINLINE void ComputeRowsOneByOne(TPlanOf planOf, int x, int y0, int y1, con
     }
 }
 
-// The next phase of each row of a vector, and whether it may fire (an
-// ordinary point at rest, when the cycle is not empty), on bytes.
+// The rule's phases as vectors of bytes, made once per column: built inside
+// the loop they are loaded again for every vector, as the stores there might
+// have changed the rule.
+template <class D8>
+struct TByteRule {
+    hn::Vec<D8> Zero, One, AdvanceBelow, Restart, CanFire;
+    TByteRule(D8 d8, const TStepRule& rule)
+        : Zero(hn::Zero(d8)), One(hn::Set(d8, 1)), AdvanceBelow(hn::Set(d8, rule.AdvanceBelow)),
+          Restart(hn::Set(d8, rule.RestartPhase)), CanFire(hn::Set(d8, rule.RestCanFire ? 0xFF : 0))
+    {
+    }
+};
+
+// The next phase of each row of a vector (of an ordinary point: while its
+// sum is below the threshold), whether it is ordinary, and 0xFF where it may
+// fire (an ordinary point at rest, when the cycle is not empty), on bytes.
 template <class D8, class V = hn::Vec<D8>>
-void NextPhases(D8 d8, V f, V period, const TStepRule& rule, V& next, hn::Mask<D8>& ordinary, hn::Mask<D8>& fires)
+void NextPhases(D8 d8, V f, V period, const TByteRule<D8>& r, V& next, V& ordinary, V& fires)
 {
-    const auto zero = hn::Zero(d8);
-    const auto one = hn::Set(d8, 1);
-    const auto advanceBelow = hn::Set(d8, rule.AdvanceBelow);
-    const auto restart = hn::Set(d8, rule.RestartPhase);
-    const auto hasRestart = hn::Set(d8, rule.HasRestart ? 0xFF : 0) != zero;
-    const auto canFire = hn::Set(d8, rule.RestCanFire ? 0xFF : 0) != zero;
-    ordinary = period == zero;
-    const auto advances = hn::SaturatedSub(advanceBelow, hn::Sub(f, one)) != zero;  // 1 <= f < cycle
-    const auto restarts = hn::And(f == restart, hasRestart);                       // f = cycle
-    // No rule applies beyond the cycle: the point keeps its phase.
-    const auto ordinaryNext = hn::IfThenElse(advances, hn::Add(f, one), hn::IfThenZeroElse(restarts, f));
+    ordinary = hn::VecFromMask(d8, period == r.Zero);
+    // 1 <= f < cycle: f + 1 (wrapping at 256). f = cycle: 0, by a restart
+    // phase that is 0 when the cycle is no phase at all, where a point at
+    // rest that does not fire stays at 0 anyway. Beyond the cycle no rule
+    // applies and the point keeps its phase, f + 1 - 1.
+    const auto stays = hn::VecFromMask(d8, hn::SaturatedSub(r.AdvanceBelow, hn::Sub(f, r.One)) == r.Zero);
+    const auto ordinaryNext = hn::AndNot(hn::VecFromMask(d8, f == r.Restart), hn::Add(hn::Add(f, r.One), stays));
     // A pacemaker moves on while f + 1 is below its period (f = 255 never is).
-    const auto f1 = hn::SaturatedAdd(f, one);
-    const auto pacemakerNext = hn::IfThenElseZero(hn::SaturatedSub(period, f1) != zero, f1);
-    fires = hn::And(hn::And(ordinary, f == zero), canFire);
-    next = hn::IfThenElse(ordinary, ordinaryNext, pacemakerNext);
+    const auto f1 = hn::SaturatedAdd(f, r.One);
+    const auto pacemakerNext = hn::AndNot(hn::VecFromMask(d8, hn::SaturatedSub(period, f1) == r.Zero), f1);
+    fires = hn::And(hn::And(ordinary, hn::VecFromMask(d8, f == r.Zero)), r.CanFire);
+    next = hn::IfThenElse(hn::MaskFromVec(ordinary), ordinaryNext, pacemakerNext);
 }
 
 #if HWY_TARGET == HWY_WASM || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
@@ -189,10 +199,14 @@ void ClassifyRecords(const TColumnRows& prev, TColumnRows& cur, const TColumnRow
     const hn::Repartition<std::uint32_t, D16> d32;
     const std::uint8_t* phase = Scratch.Phase[x];
     const std::uint8_t* periods = PeriodsOf<16>(cur, x, rows);
-    const auto one = hn::Set(d8, 1);
+    const TByteRule<D16> byteRule(d8, rule);
     const auto pacemakerIndex = hn::Set(d8, 8);
     const auto beforeLow = hn::Load(d8, kBeforeLow);
     const auto beforeHigh = hn::Load(d8, kBeforeHigh);
+    const auto zero = hn::Zero(di8);
+    const auto one = hn::Set(di8, 1);
+    const auto two = hn::Set(di8, 2);
+    const auto three = hn::Set(di8, 3);
     auto anyPeriod = hn::Zero(d8);
     for (int y = 0; y < rows; y += 16) {
         const auto f = hn::LoadU(d8, phase + y);
@@ -203,16 +217,15 @@ void ClassifyRecords(const TColumnRows& prev, TColumnRows& cur, const TColumnRow
         // The block is visited column by column, each top to bottom.
         const auto before = hn::Add(hn::LoadU(d8, prev.Triple + y), hn::LoadU(d8, cur.Excited + y));
         const auto after = hn::BitCast(di8, hn::Add(hn::LoadU(d8, cur.Excited + y + 2), hn::LoadU(d8, next.Triple + y)));
-        hn::Vec<D16> n;
-        hn::Mask<D16> ordinary, fires;
-        NextPhases(d8, f, period, rule, n, ordinary, fires);
-        const auto fired = hn::Or(n, hn::IfThenElseZero(fires, one));
+        hn::Vec<D16> n, ordinary, fires;
+        NextPhases(d8, f, period, byteRule, n, ordinary, fires);
+        const auto fired = hn::Sub(n, fires);  // a point that fires is at rest: 0 + 1
         // Counts are 0..4: signed comparisons, which every instruction set has.
-        const auto after1 = hn::BitCast(d8, hn::VecFromMask(di8, after > hn::Zero(di8)));
-        const auto after2 = hn::BitCast(d8, hn::VecFromMask(di8, after > hn::Set(di8, 1)));
-        const auto after3 = hn::BitCast(d8, hn::VecFromMask(di8, after > hn::Set(di8, 2)));
-        const auto after4 = hn::BitCast(d8, hn::VecFromMask(di8, after > hn::Set(di8, 3)));
-        const auto index = hn::IfThenElse(ordinary, before, pacemakerIndex);
+        const auto after1 = hn::BitCast(d8, hn::VecFromMask(di8, after > zero));
+        const auto after2 = hn::BitCast(d8, hn::VecFromMask(di8, after > one));
+        const auto after3 = hn::BitCast(d8, hn::VecFromMask(di8, after > two));
+        const auto after4 = hn::BitCast(d8, hn::VecFromMask(di8, after > three));
+        const auto index = hn::Or(before, hn::AndNot(ordinary, pacemakerIndex));  // k <= 4
         const auto low = hn::TableLookupBytes(beforeLow, index);
         const auto high = hn::TableLookupBytes(beforeHigh, index);
 
@@ -296,20 +309,11 @@ void ComputeRecords(const TColumnRows& c, int x, int rows, const TStepRule& rule
     TCell* next = NextGrid[x];
     const std::uint8_t* records = c.Records;
 
-    // The last pair ends at the last row, overlapping the one before; it
-    // reads its activators now, before the one before may write Grid.
-    const int full = rows & ~1;
-    const auto lastActivators = hn::InterleaveLower(du, hn::LoadU(du, Words(g + rows - 2)),
-                                                    hn::LoadU(du, Words(g + rows - 1)));
-    int failing = -1;
-    for (int y = 0;; y += 2) {
-        hn::Vec<DU2> activatorBits;
-        if (y < full)
-            activatorBits = hn::InterleaveLower(du, hn::LoadU(du, Words(g + y)), hn::LoadU(du, Words(g + y + 1)));
-        else if (y == full && full < rows)
-            y = rows - 2, activatorBits = lastActivators;
-        else
-            break;
+    auto activatorsAt = [g](int y) HWY_ATTR {
+        return hn::InterleaveLower(DU2(), hn::LoadU(DU2(), Words(g + y)), hn::LoadU(DU2(), Words(g + y + 1)));
+    };
+    // Rows y and y + 1; false when some sum there is not finite (only looked for when Grid is not written).
+    auto pair = [&](int y, hn::Vec<DU2> activatorBits) HWY_ATTR {
         const auto record = hn::LoadU(d8, records + kRecordBytes * y);
         const auto bits = hn::BitCast(du, record);
         const auto before = hn::BitCast(df, hn::And(bits, beforeBits));
@@ -324,11 +328,8 @@ void ComputeRecords(const TColumnRows& c, int x, int rows, const TStepRule& rule
         const auto ordinary = hn::Eq(before, before);
         if (!kWriteGrid) {
             const auto finite = hn::Lt(hn::Abs(sum), huge);
-            const bool fails = kPacemakers ? !hn::AllFalse(df, hn::AndNot(finite, ordinary)) : !hn::AllTrue(df, finite);
-            if (fails) {
-                failing = y < full ? y : full;
-                break;
-            }
+            if (kPacemakers ? !hn::AllFalse(df, hn::AndNot(finite, ordinary)) : !hn::AllTrue(df, finite))
+                return false;
         }
         // The ordinary points whose sum reaches the threshold take byte 1.
         const auto reached = hn::BitCast(d8, hn::VecFromMask(df, hn::Ge(sum, threshold)));
@@ -336,7 +337,8 @@ void ComputeRecords(const TColumnRows& c, int x, int rows, const TStepRule& rule
         auto activator = hn::BitCast(du, sum);
         if (kPacemakers) {
             // A pacemaker keeps the activator that NextGrid holds for it.
-            const auto kept = hn::InterleaveLower(du, hn::LoadU(du, Words(next + y)), hn::LoadU(du, Words(next + y + 1)));
+            const auto kept =
+                hn::InterleaveLower(du, hn::LoadU(du, Words(next + y)), hn::LoadU(du, Words(next + y + 1)));
             activator = hn::IfThenElse(hn::RebindMask(du, ordinary), activator, kept);
         }
         const auto first = hn::InterleaveLower(du, activator, phase);
@@ -347,9 +349,32 @@ void ComputeRecords(const TColumnRows& c, int x, int rows, const TStepRule& rule
             hn::StoreU(first, du, Words(g + y));
             hn::StoreU(second, du, Words(g + y + 1));
         }
-        if (y == rows - 2)
+        return true;
+    };
+
+    // With an odd number of rows the last pair ends at the last row,
+    // overlapping the one before; it reads its activators now, before the
+    // one before may write Grid.
+    const int full = rows & ~1;
+    const auto lastActivators = activatorsAt(rows - 2);
+    int failing = -1;
+    int y = 0;
+    // Two pairs at a time: the loop's own instructions (and the check for
+    // interrupts that the browser adds to every loop) are shared by four rows.
+    for (; y + 4 <= full; y += 4) {
+        if (!pair(y, activatorsAt(y))) {
+            failing = y;
             break;
+        }
+        if (!pair(y + 2, activatorsAt(y + 2))) {
+            failing = y + 2;
+            break;
+        }
     }
+    if (failing < 0 && y < full && !pair(y, activatorsAt(y)))
+        failing = y;
+    if (failing < 0 && full < rows && !pair(rows - 2, lastActivators))
+        failing = full;
     // Some sum is not finite: the rows before it are written one by one and it throws.
     if (failing >= 0)
         ComputeRowsOneByOne(planOf, x, failing, rows, rule);
@@ -379,19 +404,17 @@ void ClassifyColumn(const TColumnRows& prev, TColumnRows& cur, const TColumnRows
     const int n8 = static_cast<int>(hn::Lanes(d8));
     const std::uint8_t* phase = Scratch.Phase[x];
     const std::uint8_t* periods = PeriodsOf<kMaxByteLanes>(cur, x, rows);
+    const TByteRule<D8> byteRule(d8, rule);
     const auto ordinaryKind = hn::Set(d8, kKindOrdinary);
-    const auto firesMark = hn::Set(d8, kKindFires - kKindOrdinary);
     for (int y = 0; y < rows; y += n8) {
         const auto f = hn::LoadU(d8, phase + y);
         const auto period = hn::LoadU(d8, periods + y);
         // The block is visited column by column, each top to bottom.
         const auto before = hn::Add(hn::LoadU(d8, prev.Triple + y), hn::LoadU(d8, cur.Excited + y));
         const auto after = hn::Add(hn::LoadU(d8, cur.Excited + y + 2), hn::LoadU(d8, next.Triple + y));
-        hn::Vec<D8> n;
-        hn::Mask<D8> ordinary, fires;
-        NextPhases(d8, f, period, rule, n, ordinary, fires);
-        const auto kind =
-            hn::Add(hn::IfThenElseZero(ordinary, ordinaryKind), hn::IfThenElseZero(fires, firesMark));
+        hn::Vec<D8> n, ordinary, fires;
+        NextPhases(d8, f, period, byteRule, n, ordinary, fires);
+        const auto kind = hn::Sub(hn::And(ordinary, ordinaryKind), fires);  // fires: 0xFF, -1
         hn::StoreU(before, d8, cur.Before + y);
         hn::StoreU(after, d8, cur.After + y);
         hn::StoreU(n, d8, cur.Next + y);

@@ -20,16 +20,16 @@ constexpr int kMaxByteLanes = 64;
 constexpr int kRows = GridCapacity + 2 * kMaxByteLanes + 3;
 
 // What a point does in the step, as the byte pass classifies it (Kind below).
-// The byte pass builds a kind by adding kKindOrdinary for an ordinary point
-// and kKindFires - kKindOrdinary more for one at rest that fires when its sum
-// reaches the threshold; a pacemaker gets neither. The double pass reads the
-// kinds widened to doubles: a point is ordinary when its kind is at least
-// kKindOrdinary, and only kKindFires may fire.
+// The byte pass builds a kind from kKindOrdinary for an ordinary point, plus
+// 1 for one at rest that fires when its sum reaches the threshold; a
+// pacemaker gets neither. The double pass reads the kinds widened to doubles:
+// a point is ordinary when its kind is at least kKindOrdinary, and only
+// kKindFires may fire.
 constexpr std::uint8_t kKindPacemaker = 0;  // its next phase is Next; no sum
 constexpr std::uint8_t kKindOrdinary = 2;   // a sum; its next phase is Next
 constexpr std::uint8_t kKindFires = 3;      // a sum; Next, plus 1 when the sum reaches the threshold
 static_assert(kKindPacemaker == 0, "a pacemaker's kind is what a select leaves as zero");
-static_assert(kKindPacemaker < kKindOrdinary && kKindOrdinary < kKindFires,
+static_assert(kKindPacemaker < kKindOrdinary && kKindFires == kKindOrdinary + 1,
               "ordinary points are told by kind >= kKindOrdinary");
 
 // The 128-bit instruction sets (SSSE3, SSE4, WASM SIMD128) hand the double
