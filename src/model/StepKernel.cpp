@@ -190,8 +190,8 @@ static_assert(kRecordBefore == 6, "k fills the two high bytes of a lane");
 // The records of column x: its neighbour counts and next phases, on bytes,
 // 16 rows at a time, turned from 8 vectors of a field into 8 vectors of two
 // records each.
-void ClassifyRecords(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& next, int x, int rows,
-                     const TStepRule& rule)
+void ClassifyColumn(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& next, int x, int rows,
+                    const TStepRule& rule)
 {
     const D16 d8;
     const hn::Repartition<std::int8_t, D16> di8;
@@ -386,12 +386,6 @@ void ComputeColumn(const TColumnRows& c, int x, int rows, const TStepRule& rule)
         c.HasPacemaker ? ComputeRecords<true, true>(c, x, rows, rule) : ComputeRecords<true, false>(c, x, rows, rule);
     else
         c.HasPacemaker ? ComputeRecords<false, true>(c, x, rows, rule) : ComputeRecords<false, false>(c, x, rows, rule);
-}
-
-void ClassifyColumn(const TColumnRows& prev, TColumnRows& cur, const TColumnRows& next, int x, int rows,
-                    const TStepRule& rule)
-{
-    ClassifyRecords(prev, cur, next, x, rows, rule);
 }
 
 #else  // one vector of rows at a time, on doubles as wide as the instruction set has

@@ -33,7 +33,7 @@ static_assert(kKindPacemaker < kKindOrdinary && kKindFires == kKindOrdinary + 1,
               "ordinary points are told by kind >= kKindOrdinary");
 
 // The 128-bit instruction sets (SSSE3, SSE4, WASM SIMD128) hand the double
-// pass one 8-byte record per row instead of the last four fields below: the
+// pass one 8-byte record per row instead of Before, After, Next and Kind: the
 // double pass reads two rows' records as one vector and builds each operand
 // of a lane with one byte shuffle (or one AND) from its own record.
 constexpr int kRecordBytes = 8;
