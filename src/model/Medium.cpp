@@ -88,8 +88,7 @@ void StepMedium()
         rule.Threshold = Threshold;
         rule.ExcitedBelow = static_cast<std::uint8_t>(std::clamp<std::int64_t>(ExcitationTime, 0, 255));
         rule.AdvanceBelow = static_cast<std::uint8_t>(std::clamp<std::int64_t>(cycle - 1, 0, 255));
-        rule.HasRestart = cycle >= 0 && cycle <= 255;
-        rule.RestartPhase = static_cast<std::uint8_t>(rule.HasRestart ? cycle : 0);
+        rule.RestartPhase = static_cast<std::uint8_t>(cycle >= 0 && cycle <= 255 ? cycle : 0);
         // With a cycle of 0 the return to rest overrides the excitation.
         rule.RestCanFire = cycle != 0;
         // A column of Grid is read for the last time when that column itself

@@ -15,8 +15,8 @@ struct TStepRule {
     double Threshold;
     std::uint8_t ExcitedBelow;  // f counts as an excited neighbour when f - 1 < this
     std::uint8_t AdvanceBelow;  // an ordinary point moves on to f + 1 when f - 1 < this
-    std::uint8_t RestartPhase;  // an ordinary point at this phase goes back to rest ...
-    bool HasRestart;            // ... when the cycle length is a phase at all (0..255)
+    std::uint8_t RestartPhase;  // an ordinary point at this phase goes back to rest; 0 when
+                                // the cycle length is no phase (not 0..255), which changes nothing
     bool RestCanFire;           // the cycle is not empty
     bool WriteGrid;             // write each computed point into Grid as well as NextGrid
 };

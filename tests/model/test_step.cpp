@@ -396,6 +396,9 @@ TEST_F(StepDifferential, EveryTargetMatchesTheReference)
         ActivatorDecay = uni(0, 1) ? pick(decays) : real(-1.2, 1.2);
         const bool growing = trial % 8 == 7;    // sums grow until they overflow
         const bool nonFinite = trial % 8 == 3;  // inf or NaN already in Grid
+        // Pacemakers in most columns, or in few (some instruction sets do
+        // columns without one their own way), overflows and NaNs included.
+        const int pacemakerOdds = trial % 4 >= 2 ? 400 : 10;
         if (growing)
             ActivatorDecay = uni(0, 1) ? 1.7 : -1.7;
         const int last = std::clamp(MaxX + 1, 0, GridCapacity - 1);
@@ -415,7 +418,7 @@ TEST_F(StepDifferential, EveryTargetMatchesTheReference)
                     c.Activator = uni(0, 1) ? 1e308 : -1e308;
                 if (nonFinite && uni(0, 3000) == 0)
                     c.Activator = pick(std::array{HUGE_VAL, -HUGE_VAL, std::nan("")});
-                Pacemakers[x][y] = static_cast<std::uint8_t>(uni(0, 9) == 0 ? uni(1, 12) : 0);
+                Pacemakers[x][y] = static_cast<std::uint8_t>(uni(1, pacemakerOdds) == 1 ? uni(1, 12) : 0);
                 NextGrid[x][y] = {real(-1.0, 1.0), static_cast<std::uint8_t>(uni(0, 255))};
             }
         const bool inUse = MaxX >= 0 && MaxY >= 0;
