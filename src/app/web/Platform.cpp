@@ -1,7 +1,7 @@
 // In the browser. The page draws, and hands the program its events, only
 // while the program has given control back; Qt's event pump by itself never
-// does. So the pump gives it back once per browser frame: when a frame's
-// share of time has gone since it last did, it waits for the browser's next
+// does. So the pump gives it back once per browser frame: when the next
+// frame is about due, it waits for the browser's next
 // animation frame in a nested event loop. That loop suspends the program as a
 // dialog's does (asyncify allows one suspension at a time): an event that
 // comes meanwhile wakes it and is handled inside it, so a dialog opened from
@@ -46,7 +46,6 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -162,17 +161,25 @@ void RunDeferredTimeouts()
         callback(userData);
 }
 
-// Of a 60 Hz frame's 16.7 ms, the rest is left to the browser.
-constexpr qint64 FrameShareNs = 12'000'000;
-
-QElapsedTimer sinceLastFrame;
+// When a run gives the browser control: in time for the frame after the one
+// that last resumed it, 16.7 ms later at 60 Hz (a faster screen shows every
+// other frame), less what comes before that frame is due: the next step and
+// the paint, each taken as long as it last took, and a margin. Times are the
+// browser's (performance.now(), as its frames are timed).
+constexpr double FramePeriodMs = 1000.0 / 60.0;
+constexpr double MarginMs = 1.0;
+double frameAt = -1e9;  // the frame that last resumed a run
+double lastPumpAt = 0;
+double stepMs = 0;
+double paintMs = 0;
 // The waits under way: a run started from an event handled in a wait runs,
 // and waits, inside it. A frame ends them all; the outer ones return as soon
 // as control comes back to them.
 QList<QEventLoop*> waitingForFrame;
 
-EM_BOOL OnFrame(double, void*)
+EM_BOOL OnFrame(double time, void*)
 {
+    frameAt = time;
     for (QEventLoop* loop : std::as_const(waitingForFrame))
         loop->quit();
     return EM_FALSE;
@@ -235,16 +242,20 @@ void Start()
 
 void AfterEvents()
 {
-    if (sinceLastFrame.isValid() && sinceLastFrame.nsecsElapsed() < FrameShareNs)
+    const double now = emscripten_get_now();
+    stepMs = now - lastPumpAt;
+    lastPumpAt = now;
+    if (now + stepMs + paintMs + MarginMs < frameAt + FramePeriodMs)
         return;
     // What the frame is to show: the newest picture.
     PaintHeld();
+    paintMs = emscripten_get_now() - now;
     QEventLoop loop;
     waitingForFrame.append(&loop);
     emscripten_request_animation_frame(OnFrame, nullptr);
     loop.exec();
     waitingForFrame.removeOne(&loop);
-    sinceLastFrame.start();
+    lastPumpAt = emscripten_get_now();
 }
 
 }  // namespace Platform
