@@ -31,6 +31,16 @@ void FreshStart();
 // there: in a page this waits in event loops instead.
 void WaitUntil(const std::function<bool()>& done, int ms = 5000);
 
+// A run's limit long enough for a timer to come during it, and more than
+// once: on a desktop a zero-timer comes at every step; in a page only when
+// the run gives the browser control, once a frame, and a frame may hold
+// hundreds of steps of a small medium.
+#ifdef __EMSCRIPTEN__
+constexpr int RunLimitThatSeesTimers = 20000;
+#else
+constexpr int RunLimitThatSeesTimers = 50;
+#endif
+
 // Watches for modal windows while it lives. Every message box is recorded
 // and closed with its OK button; every other modal dialog gets the next
 // queued action (run from its own zero-timer, so an action may itself open

@@ -1,5 +1,6 @@
 // Runs: start, resume, stop, one step, clear, nesting and failing steps.
 #include "AppTestSupport.h"
+#include "Application.h"
 #include "Medium.h"
 #include "Colors.h"
 #include "PaintBox.h"
@@ -119,25 +120,35 @@ private slots:
         int atNestedStart = -1;
         int atStop = -1;
         int depth = 0;
+        // The nested run's pumps, each before one of its steps: the count
+        // restarted if it equals the steps the nested run has made.
+        static int pumps = 0;
+        Application::PumpObserver = [] { ++pumps; };
+        int nestedSteps = -1;
         AtStep(20, [&] {
             atNestedStart = StepCount;
-            AtStep(10, [&] {
+            const int pumpsAtNestedStart = pumps;
+            AtStep(10, [&, pumpsAtNestedStart] {
                 depth = RunNestingDepth();
                 atStop = StepCount;
+                nestedSteps = pumps - pumpsAtNestedStart - 1;  // this pump's step is still to come
                 Form1->N15Click();
             });
             Form1->N7Click();
         });
         Form1->N7Click();
+        Application::PumpObserver = nullptr;
         QVERIFY(atNestedStart >= 20);
         QCOMPARE(depth, 2);
-        QVERIFY(atStop >= 10 && atStop < atNestedStart + 10);  // the count restarted
+        QVERIFY(atStop >= 10);
+        QCOMPARE(atStop, nestedSteps);  // the count restarted
         QCOMPARE(StepCount, atStop + 2);  // one more step for each loop
         QCOMPARE(RunNestingDepth(), 0);
     }
 
     void oneStepDuringARunAddsAStep()
     {
+        ModelTime = RunLimitThatSeesTimers;
         int before = -1;
         int after = -1;
         AtStep(10, [&] {
@@ -147,21 +158,22 @@ private slots:
         });
         Form1->N7Click();
         QCOMPARE(after, before + 1);
-        QCOMPARE(StepCount, 50);
+        QCOMPARE(StepCount, ModelTime);
     }
 
     void clearDuringARun()
     {
+        ModelTime = RunLimitThatSeesTimers;
         PlaceHalfWave(25, 25);
         AtStep(5, [] { Form1->N20Click(); });
         Form1->N7Click();
-        QCOMPARE(StepCount, 50);
+        QCOMPARE(StepCount, ModelTime);
         for (int x = 0; x <= MaxX; ++x)
             for (int y = 0; y <= MaxY; ++y)
                 QCOMPARE(int(Grid[x][y].Phase), 0);
         QVERIFY(!Form1->BitBtn7->isEnabled());
         QVERIFY(!Form1->N3->menuAction()->isEnabled());
-        QCOMPARE(Form1->StatusBar1->PanelText(0), QStringLiteral("time=50"));
+        QCOMPARE(Form1->StatusBar1->PanelText(0), QStringLiteral("time=%1").arg(ModelTime));
     }
 
     void nestingIsBounded()
