@@ -34,6 +34,24 @@ void AtStep(int steps, std::function<void()> action)
 
 QRgb Pixel(int x, int y) { return Form1->PaintBox1->Surface().pixel(x, y); }
 
+// Counts the paints of a widget, and the step count at its last one.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int Paints = 0;
+    int AtLast = -1;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++Paints;
+            AtLast = StepCount;
+        }
+        return false;
+    }
+};
+
 const QString Overflow = QStringLiteral("Переполнение при операции с плавающей точкой");
 
 }  // namespace
@@ -64,6 +82,29 @@ private slots:
         QVERIFY(StopRequested);
         QCOMPARE(Form1->StatusBar1->PanelText(0), QStringLiteral("time=%1").arg(modelTime));
         QCOMPARE(Pixel(0, 3), clBlack);  // grid lines drawn at the end
+    }
+
+    // A desktop shows each step's picture at once. A page shows one picture
+    // a frame, the newest: a run paints the view there far less often than
+    // it steps, and last of all its end, with the grid lines.
+    void runPaintsTheViewAsTheScreenShowsIt()
+    {
+        ModelTime = RunLimitThatSeesTimers;
+        PaintCount count(Form1->PaintBox1);
+        Form1->BitBtn1->click();
+        QCOMPARE(StepCount, ModelTime);
+#ifdef __EMSCRIPTEN__
+        const int duringTheRun = count.Paints;
+        QVERIFY2(duringTheRun >= 2 && duringTheRun < ModelTime / 4,
+                 qPrintable(QStringLiteral("%1 paints in a run of %2 steps").arg(duringTheRun).arg(ModelTime)));
+        WaitUntil([&] { return count.Paints > duringTheRun; });
+        QCOMPARE(count.Paints, duringTheRun + 1);
+#else
+        QVERIFY2(count.Paints >= ModelTime,
+                 qPrintable(QStringLiteral("%1 paints in a run of %2 steps").arg(count.Paints).arg(ModelTime)));
+#endif
+        QCOMPARE(count.AtLast, ModelTime);
+        QCOMPARE(Pixel(0, 3), clBlack);
     }
 
     void stopEndsAnUnlimitedRunAfterItsStep()
