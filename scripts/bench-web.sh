@@ -58,7 +58,7 @@ HOME=$work timeout 1200 /usr/bin/python3 bench/web_run.py build-web "$runs" 3000
 source scripts/xvfb.sh
 xvfb_start 1600x1760
 build-web-work/desktop/bench/bench_app --xcb --as-in-the-page --benchmark_filter=BM_RunAsInThePage \
-  --benchmark_repetitions="$runs" --benchmark_color=false 2>/dev/null | grep '^desktop: ' | tee "$work/desktop.txt"
+  --benchmark_repetitions="$runs" 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | grep '^desktop: ' | tee "$work/desktop.txt"
 for points in 51 501; do
   rate() { sed -n "s|^$1: run $points x $points, [^:]*: \([0-9]*\) steps/s.*|\1|p" "$work/$1.txt"; }
   page=$(rate page) desktop=$(rate desktop)
