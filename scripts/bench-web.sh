@@ -35,9 +35,9 @@ echo "== Web benchmarks: the step under node"
 EMSDK=$(bash scripts/web/deps.sh | tail -n 1)/emsdk cmake --build build-web-work/wasm --target bench_model
 if ((brief)); then
   node build-web-work/wasm/bench/bench_model.js --benchmark_color=false --benchmark_repetitions=3 \
-    --benchmark_min_time=0.05 --benchmark_enable_random_interleaving=true | grep -E 'faster than|^BM_.*_median'
+    --benchmark_min_time=0.05 --benchmark_enable_random_interleaving=true | sed 's/\x1b\[[0-9;]*m//g' | grep -E 'faster than|^BM_.*_median'
 else
-  node build-web-work/wasm/bench/bench_model.js --benchmark_color=false | grep -E 'faster than|^BM_.*_median'
+  node build-web-work/wasm/bench/bench_model.js --benchmark_color=false | sed 's/\x1b\[[0-9;]*m//g' | grep -E 'faster than|^BM_.*_median'
 fi
 
 echo "== Web benchmarks: the download"
