@@ -33,6 +33,12 @@ cmake -S . -B build-web-work/native -G Ninja -DCMAKE_BUILD_TYPE=Release -DWR_BUI
 cmake --build build-web-work/native --target wr_help_pictures
 
 export EMSDK=$deps/emsdk
+# A build tree made with another cache (the recipe changed, or another
+# cache folder) keeps that cache's Qt: it is made afresh.
+if [ -f build-web-work/wasm/CMakeCache.txt ] &&
+   ! grep -qx "CMAKE_TOOLCHAIN_FILE:[A-Z]*=$deps/lib/cmake/Qt6/qt.toolchain.cmake" build-web-work/wasm/CMakeCache.txt; then
+  rm -rf build-web-work/wasm
+fi
 # Debian's Qt leaves its static plugins out of a program unless asked; the
 # browser's platform plugin must be in it.
 cmake -S . -B build-web-work/wasm -G Ninja \
