@@ -28,6 +28,31 @@ for p in "$here"/qt-patches/*.patch; do
 done
 qt_features=(sql network dbus vulkan printsupport concurrent xml jpeg zstd icu glib
              pkg_config sql_sqlite thread)
+# Left out besides, as the download's size is what matters in a page and
+# nothing of the program, nor of the Qt it uses, reaches them: the widgets
+# it has no use for (all item views and what is built on them: combo boxes,
+# completers, the file, font, colour and input dialogs; dock widgets, tool
+# bars, tab bars, status bars, MDI, graphics view, date and time editors,
+# spin boxes, sliders but the scroll bar's own, and the rest), style sheets
+# (nothing sets one), widget effects (the wasm theme turns them all off),
+# animations (only those widgets and transient scroll bars animate), the
+# text formats the help viewer never reads or writes (Markdown in, ODF out;
+# the help is HTML), XML and MIME types (those formats, file dialogs and
+# icons from files without a suffix need them), image formats but PNG and
+# XPM (drag and drop's cursors), QPicture, QMovie, PDF, undo stacks, item
+# models, the tray, the session manager, the non-Gregorian calendars, shared
+# memory, file watching, the command-line parser, and SHA-3's speed (the
+# slower code gives the same digests).
+qt_features+=(animation sha3_fast jalalicalendar hijricalendar mimetype xmlstream commandlineparser
+              filesystemwatcher sharedmemory
+              textodfwriter textmarkdownreader movie gif ico imageformatplugin imageformat_bmp
+              imageformat_ppm imageformat_xbm picture pdf systemtrayicon sessionmanager undocommand
+              standarditemmodel filesystemmodel image_heuristic_mask image_text
+              style_stylesheet effects itemviews datetimeedit calendarwidget dockwidget
+              mdiarea graphicsview tabbar toolbox toolbar statusbar splitter splashscreen
+              commandlinkbutton lcdnumber radiobutton spinbox dial progressbar groupbox
+              keysequenceedit syntaxhighlighter colordialog filedialog fontdialog inputdialog
+              errormessage wizard stackedwidget formlayout scroller sizegrip rubberband)
 qt_options=(-DQT_UNITY_BUILD=ON -DFEATURE_wasm_simd128=ON -DFEATURE_optimize_size=ON)
 for f in "${qt_features[@]}"; do qt_options+=(-DFEATURE_$f=OFF); done
 for f in zlib png pcre2 freetype harfbuzz doubleconversion; do qt_options+=(-DFEATURE_system_$f=OFF); done
