@@ -42,6 +42,10 @@
 //
 // A page cannot close its tab: when the program's last window closes, the
 // page is told, and says that the program has ended.
+//
+// Screen readers: Qt's platform mirrors the widgets as the page's elements
+// once accessibility is on, which it is from the start here (asked for
+// before the application object is made), with no button to find first.
 #include "Platform.h"
 
 #include <QAbstractEventDispatcher>
@@ -61,6 +65,10 @@
 #include <utility>
 
 namespace {
+// Read by Qt's wasm platform as the application object makes it, before main
+// has run anything else of the program.
+[[maybe_unused]] const bool accessibilityAsked = qputenv("QT_WASM_ENABLE_ACCESSIBILITY", "1");
+
 // Set when a timeout has come while a loop was suspended; until then a pass
 // of the event pump need not ask the browser's side for any.
 bool timeoutsDeferred = false;
