@@ -262,14 +262,14 @@ class Page:
 
     def menu_titles(self):
         """The menu bar's titles as runs of text columns: (left, right) in
-        CSS pixels of the page."""
+        CSS pixels of the page; a greyed title's faint ink counts too."""
         r, m = self.ratio, self.main
         image = self.screenshot()
         y = int((m["y"] + MENU_Y) * r)
         x0, width = int(m["x"] * r), int(m["w"] * r)
         background = image.getpixel((x0 + width - 5, y))
         ink = [i for i in range(width)
-               if any(sum(abs(a - b) for a, b in zip(image.getpixel((x0 + i, y + d)), background)) > 120
+               if any(sum(abs(a - b) for a, b in zip(image.getpixel((x0 + i, y + d)), background)) > 60
                       for d in range(-int(4 * r), int(4 * r) + 1))]
         runs = []
         for i in ink:
