@@ -201,7 +201,7 @@ try:
         artifacts = os.environ.get("WR_E2E_ARTIFACTS")
         if artifacts:
             os.makedirs(artifacts, exist_ok=True)
-            page.browser.save_screenshot(os.path.join(artifacts, "failure-web-run.png"))
+            page.save_screenshot(os.path.join(artifacts, "failure-web-run.png"))
         raise
     finally:
         page.quit()

@@ -31,8 +31,10 @@ packages=(cmake g++ ninja-build qt6-base-dev qt6-qpa-plugins libgtest-dev libben
 # the installer, Wine to run the tests and the program, and what checks the
 # .exe files.
 # With --web, what the browser build and its tests need: Debian's emscripten
-# (and with it node), the sources' tools, and Debian's Chromium driven
-# through its DevTools protocol.
+# (and with it node), the sources' tools, and the three engines the page is
+# tested in: Chromium through chromedriver, Firefox ESR through its own
+# WebDriver BiDi (a websocket; no geckodriver), and WebKitGTK's MiniBrowser
+# through WebKitWebDriver on a virtual X display.
 for arg in "$@"; do
   case $arg in
     --windows)
@@ -41,6 +43,7 @@ for arg in "$@"; do
                  fonts-wine) ;;
     --web)
       packages+=(emscripten nodejs dpkg-dev googletest chromium chromium-driver python3-selenium unzip
+                 firefox-esr python3-websocket webkitgtk-webdriver
                  # the download's size with brotli, for the benchmarks
                  brotli) ;;
     *) echo "usage: $0 [--windows] [--web]" >&2; exit 2 ;;

@@ -22,5 +22,5 @@ echo "== Made from Debian 13's Qt: in a clean Debian 13"
 debian_root_make trixie
 debian_root_bind_caches
 debian_root_bind "$top"
-root_env+=(WR_WINDOWS_JOBS WR_WEB_JOBS WR_E2E_ARTIFACTS)
+root_env+=(WR_WINDOWS_JOBS WR_WEB_JOBS WR_E2E_ARTIFACTS WR_WEB_SOAK_SEED WR_WEB_SOAK_ACTIONS WR_WEB_KEY_DELAY)
 in_root bash -c 'cd "$1" && shift && exec "$@"' on-debian13 "$top" "$@"

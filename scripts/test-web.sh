@@ -8,15 +8,24 @@
 #    program of a page (tests/web/qtest.html) in
 #    Debian's Chromium, headless, on Qt's own platform there
 #    (tests/web/qtest_web.py);
-# 3. the page served on 127.0.0.1 with no special headers, in Debian's
-#    Chromium headless (tests/web/e2e_web.py), at device-pixel ratios 1 and 2:
-#    the page's title, icon and face, the program's window, the medium dialog
-#    (a bad size, then the defaults), the point dialog, a pacemaker, the
-#    half-wave, a step, a run to its limit, an unlimited run held by a dialog
-#    opened during it and stopped, help at its three topics, the close box;
-#    every cell of the medium on the page compared with the model. At 1.25
-#    and 1.5, as a browser's zoom gives them, a shorter session: the grid even
-#    in whole device pixels, a pacemaker and a step.
+# 3. the page served on 127.0.0.1 with no special headers
+#    (tests/web/e2e_web.py): the whole session in Chromium, Firefox ESR and
+#    WebKitGTK at device-pixel ratio 1, and in Chromium and Firefox at
+#    ratio 2: the page's title, icon and face, the program's window, the
+#    medium dialog (a bad size, then the defaults), the point dialog, a
+#    pacemaker, the half-wave, a step, a run to its limit, an unlimited run
+#    held by a dialog opened during it and stopped, help at its three
+#    topics, the close box; every cell of the medium on the page compared
+#    with the model, the step count and the typed texts read from the page's
+#    mirror for screen readers. At 1.25 and 1.5, as a browser's zoom gives
+#    them, a shorter session in Chromium: the grid even in whole device
+#    pixels, a pacemaker and a step;
+# 4. a session by touch alone in Chromium's touch emulation
+#    (tests/web/touch_web.py);
+# 5. a soak in the page (tests/web/soak_web.py): seeded random actions in
+#    Chromium, the page checked after each and the cells compared with the
+#    model. It prints its seed; WR_WEB_SOAK_SEED=n [WR_WEB_SOAK_ACTIONS=n]
+#    replays it.
 #
 #   bash scripts/test-web.sh
 #
@@ -58,16 +67,32 @@ mapfile -t suites <build-web-work/wasm/tests/qtests.txt
 HOME=$work timeout 1500 /usr/bin/python3 tests/web/qtest_web.py "http://127.0.0.1:$port" "${suites[@]}"
 stop_serving
 
-echo "== Web: the page in headless Chromium"
+echo "== Web: the page in Chromium, Firefox ESR and WebKitGTK, by touch, and a soak"
 cmake --build build-web-work/native --target model_oracle >/dev/null
 oracle=build-web-work/native/tests/e2e/model_oracle
 serve build-web
 export WR_E2E_ARTIFACTS=${WR_E2E_ARTIFACTS:-$PWD/build-web-work/e2e-artifacts}
-for ratio in 1 2; do
-  HOME=$work timeout 300 /usr/bin/python3 tests/web/e2e_web.py "$oracle" "http://127.0.0.1:$port/" "$ratio"
+# WebKit's MiniBrowser has no headless mode: it gets a display of its own.
+source scripts/xvfb.sh
+xvfb_start 1600x1200
+url="http://127.0.0.1:$port/"
+# Runs one of the page's tests with a time limit and says how long it took.
+page_test() {  # what, then the script and its arguments
+  local what=$1 t=$SECONDS
+  shift
+  HOME=$work timeout 300 /usr/bin/python3 "$@"
+  echo "   ($what: $((SECONDS - t)) s)"
+}
+for engine in chromium firefox webkit; do
+  page_test "$engine at 1" tests/web/e2e_web.py "$oracle" "$url" 1 --engine=$engine
+done
+for engine in chromium firefox; do
+  page_test "$engine at 2" tests/web/e2e_web.py "$oracle" "$url" 2 --engine=$engine
 done
 for ratio in 1.25 1.5; do
-  HOME=$work timeout 300 /usr/bin/python3 tests/web/e2e_web.py "$oracle" "http://127.0.0.1:$port/" "$ratio" --short
+  page_test "chromium at $ratio" tests/web/e2e_web.py "$oracle" "$url" "$ratio" --short
 done
+page_test "touch" tests/web/touch_web.py "$oracle" "$url"
+page_test "soak" tests/web/soak_web.py "$oracle" "$url"
 stop_serving
 echo "test-web: passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

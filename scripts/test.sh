@@ -182,7 +182,8 @@ if ((windows)); then
   ran+=("Windows under Wine ($(cat build-windows/tests-run-under-wine) tests; upgrade, installer, ZIP)")
 fi
 if ((web)); then
-  web_ran="in the browser (node; Qt tests and the page in headless Chromium, at ratios 1, 1.25, 1.5 and 2"
+  web_ran="in the browser (node; Qt tests in headless Chromium; the page in Chromium, Firefox and WebKit"
+  web_ran+=", at ratios 1, 1.25, 1.5 and 2, by touch, and a soak"
   ((bench)) && web_ran+="; its benchmarks"
   ran+=("$web_ran)")
 fi

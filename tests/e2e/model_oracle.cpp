@@ -8,6 +8,7 @@
 //   halfwave POS HEIGHT                             the half-wave dialog confirmed
 //   run                                             "start" up to the step limit
 //   step                                            "step"
+//   clear                                           "Очистить"
 //   show                                            prints "time=N", then one line
 //                                                   per row, one letter per cell:
 //                                                   L rest, R excited,
@@ -85,6 +86,8 @@ int main()
                 while (StepCount < ModelTime);
             } else if (command == "step") {
                 StepMedium();
+            } else if (command == "clear") {
+                ClearMedium();
             } else if (command == "show") {
                 std::cout << "time=" << StepCount << '\n';
                 for (int y = 0; y <= MaxY; ++y) {

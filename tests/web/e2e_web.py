@@ -1,14 +1,19 @@
 #!/usr/bin/env python3
 """The program in a browser, as a user meets it: the page served on
-127.0.0.1, Debian's Chromium headless (page.py); pointer clicks and keys,
-and the page's pixels read back from its screenshots, every cell of the
-medium compared with the model (model_oracle).
+127.0.0.1, in Chromium, Firefox or WebKit (page.py, engines.py); pointer
+clicks and keys, and the page's pixels read back from its screenshots,
+every cell of the medium compared with the model (model_oracle).
 
-    e2e_web.py ORACLE URL DEVICE_PIXEL_RATIO [--short]
+    e2e_web.py ORACLE URL DEVICE_PIXEL_RATIO [--short] [--engine=NAME]
 
 The whole session at ratios 1 and 2; --short (ratios 1.25 and 1.5, as a
 browser's zoom gives them): the grid even in whole device pixels, a
-pacemaker and a step. Every wait has a time limit.
+pacemaker and a step. NAME: chromium (the default), firefox or webkit
+(ratio 1 only; on the X display in DISPLAY). The whole session begins by
+switching on the page's mirror for screen readers, as a user with one does
+(Qt's accessibility in the page), and reads the status bar's step count and
+the text fields' texts from it; the short one goes without. Every wait has
+a time limit.
 """
 
 import os
@@ -19,14 +24,15 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import page as pg  # noqa: E402  (first: it finds the shared drivers' module)
 import driving  # noqa: E402
-from driving import BLACK, HELP_TITLE, N, TITLE, Failure, check, step, steps_to, wait_for  # noqa: E402
+from driving import BLACK, HELP_TITLE, N, TITLE, Failure, check, step, wait_for  # noqa: E402
 
 ORACLE, URL, RATIO = sys.argv[1], sys.argv[2], float(sys.argv[3])
 SHORT = "--short" in sys.argv[4:]
+ENGINE = next((a.split("=", 1)[1] for a in sys.argv[4:] if a.startswith("--engine=")), "chromium")
 driving.TIMEOUT, driving.POLL = 30.0, 0.1
 HELP_TOPICS = 3
 
-page = pg.Page(RATIO)
+page = pg.Page(RATIO, engine=ENGINE)
 
 
 def expect_grid(actions, lines=True):
@@ -64,6 +70,15 @@ def even_grid():
                 check(image.getpixel(where) != BLACK, f"a line inside cell {i} at device pixel {where}")
 
 
+def set_field(dialog, index, text):
+    """Types text into the medium dialog's field index (page.set_field)
+    and reads it back from the page's mirror: no key lost, none out of
+    order."""
+    page.set_field(dialog, pg.MEDIUM_FIELDS[index], text)
+    edit = f"QApplication.Form2.Edit{index + 1}"
+    wait_for(f"the field to read {text!r} (keys {pg.KEY_DELAY} ms apart)", lambda: page.text_of(edit) == text)
+
+
 def open_dialog(command, title):
     page.press(command)
     return wait_for(f"the dialog {title!r}", lambda: page.window(title))
@@ -92,14 +107,15 @@ def pictures_stand_still(seconds):
     return page.cell_classes() == first
 
 
-def start_page():
-    with step(f"the page at device-pixel ratio {RATIO:g}: its title, icon and face, then the program's window"):
+def start_page(accessible):
+    with step(f"the page in {ENGINE} at device-pixel ratio {RATIO:g}: its title, icon and face,"
+              " then the program's window"):
         started = time.monotonic()
         main = page.open(URL)
         print(f"   the window after {time.monotonic() - started:.1f} s, client area {main['w']:g} x {main['h']:g}",
               flush=True)
-        browser = page.browser
-        check(browser.title == TITLE, f"the page's title is {browser.title!r}")
+        title = page.title()
+        check(title == TITLE, f"the page's title is {title!r}")
         icons = page.js("return [...document.querySelectorAll('link[rel=icon]')].map(l => l.href)")
         check(icons, "the page names no icon")
         page.check_main_width(676)
@@ -114,10 +130,14 @@ def start_page():
             return [...document.fonts].some(f => f.family.replace(/^["']|["']$/g, '') === first
                                                  && f.status === 'loaded') ? first : null;"""))
         print(f"   the title bar's face, {face!r}, is the program's", flush=True)
+        if accessible:
+            # Before any other window has been shown: Qt's wasm platform
+            # fails (an uncaught BindingError) when it is switched on after.
+            page.enable_accessibility()
 
 
 def short_session():
-    start_page()
+    start_page(False)
     with step("medium dialog with the defaults, confirmed: an even grid in whole device pixels"):
         dialog = open_dialog("среда", pg.MEDIUM)
         close_dialog(dialog, pg.MEDIUM_OK, pg.MEDIUM)
@@ -131,17 +151,19 @@ def short_session():
         page.press("step")
         actions.append("step")
         expect_grid(actions)
+        errors = page.errors()
+        check(not errors, f"the page reported errors: {errors[:5]}")
 
 
 def session():
-    start_page()
+    start_page(True)
     with step("medium dialog: a bad size shows its message and the dialog stays; the defaults confirmed"):
         dialog = open_dialog("среда", pg.MEDIUM)
-        page.set_field(dialog, pg.MEDIUM_FIELDS[0], "0")
+        set_field(dialog, 0, "0")
         page.click_in(dialog, pg.MEDIUM_OK)
         dismiss_message()
         check(page.window(pg.MEDIUM), "the medium dialog closed after a bad size")
-        page.set_field(dialog, pg.MEDIUM_FIELDS[0], "50")
+        set_field(dialog, 0, "50")
         close_dialog(dialog, pg.MEDIUM_OK, pg.MEDIUM)
         page.show_grid()
         actions = ["params 50 50 50 3 4 3 0.5"]
@@ -157,35 +179,43 @@ def session():
         actions.append("halfwave 25 25")
         expect_grid(actions)
 
-    with step("step, then a run to its step limit, every step drawn"):
+    with step("step, then a run to its step limit, every step drawn; the status bar's count after each"):
         page.press("step")
         actions.append("step")
         expect_grid(actions)
+        wait_for("the status bar to count 1 step", lambda: page.step_count() == 1)
         page.press("start")
         actions.append("run")
         expect_grid(actions)
+        wait_for("the status bar to count the 50 steps of the run", lambda: page.step_count() == 50)
 
-    with step("an unlimited run; a dialog opened during it holds it, and it goes on after; stop"):
+    with step("an unlimited run; a dialog opened during it holds it, and it goes on after; stop: the"
+              " picture is the model's after the steps the status bar counts"):
         dialog = open_dialog("среда", pg.MEDIUM)
+        # Read as the same 50 steps: a longer text for the keys' check.
+        set_field(dialog, 2, "   +0000000050")
         page.click_in(dialog, pg.MEDIUM_UNLIMITED)
         close_dialog(dialog, pg.MEDIUM_OK, pg.MEDIUM)
         expect_grid(actions)
         page.press("start")
-        wait_for("the run to start (the grid lines painted over)", page.running)
-        time.sleep(1.0)
+        wait_for("the run to start and pass its old limit", lambda: page.step_count() > 50 and page.running())
         dialog = open_dialog("точка", pg.POINT)
-        check(pictures_stand_still(1.0), "the run went on while the point dialog was open")
+        # The dialog holds the run: the picture is the model's after the
+        # steps counted so far (its last one may reach the page after the
+        # dialog has opened), and stays so.
+        held = page.step_count()
+        expect_grid(actions + ["step"] * held, lines=None)
+        still = pictures_stand_still(1.0)
+        now = page.step_count()
+        check(still and now == held, f"the run went on while the point dialog was open: the status bar counted"
+              f" {held}, then {now} steps; the picture {'stood still' if still else 'changed'}")
         close_dialog(dialog, pg.POINT_OK, pg.POINT)
-        wait_for("the run to go on after the dialog", lambda: not pictures_stand_still(0.3))
-        time.sleep(1.0)
+        wait_for("the run to go on after the dialog", lambda: page.step_count() > held + 20)
         page.press("stop")
         wait_for("the run to stop (the grid lines back)",
                  lambda: all(driving.grid_lines(page.box_pixels(), True)))
-        seen = page.cell_classes()
-        steps = steps_to(ORACLE, actions, seen, 51, 200000)
-        check(steps is not None, "the stopped run shows no picture the model makes within 200000 steps")
-        print(f"   the page shows the model's picture after {steps} steps of the run (the first such"
-              " number past its limit of 50)", flush=True)
+        steps = page.step_count()
+        print(f"   the status bar counts {steps} steps of the run (held at {held} by the dialog)", flush=True)
         actions += ["step"] * steps
         expect_grid(actions)
 
@@ -207,6 +237,8 @@ def session():
             "return !document.getElementById('status').hidden"
             " && document.getElementById('message').textContent.startsWith('Программа завершена')"))
         check(not page.window(TITLE), "the main window is still in the page")
+        errors = page.errors()
+        check(not errors, f"the page reported errors: {errors[:5]}")
 
 
 def main_program():
@@ -219,13 +251,14 @@ def main_program():
         artifacts = os.environ.get("WR_E2E_ARTIFACTS")
         if artifacts:
             os.makedirs(artifacts, exist_ok=True)
-            path = os.path.join(artifacts, f"failure-web-{RATIO:g}.png")
-            page.browser.save_screenshot(path)
+            path = os.path.join(artifacts, f"failure-web-{ENGINE}-{RATIO:g}.png")
+            page.save_screenshot(path)
             print(f"e2e-web: page saved to {path}", file=sys.stderr)
         return 1
     finally:
         page.quit()
-    print(f"e2e-web: passed at ratio {RATIO:g}{' (short)' if SHORT else ''} in {time.monotonic() - started:.1f} s",
+    print(f"e2e-web: passed in {ENGINE} at ratio {RATIO:g}{' (short)' if SHORT else ''}"
+          f" in {time.monotonic() - started:.1f} s",
           flush=True)
     return 0
 

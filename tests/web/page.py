@@ -1,9 +1,9 @@
-"""The program's page in Debian's Chromium, headless, driven through
-WebDriver (Chromium's DevTools protocol underneath): what the end-to-end
-run (e2e_web.py) and the run's benchmark in the page (bench/web_run.py)
-share. Qt puts each window in the page as an element of its own, with its
-title bar; where a window lies comes from those elements, what it shows
-from the page's screenshots, in device pixels.
+"""The program's page in a browser (engines.py: Chromium, Firefox or
+WebKit): what the end-to-end run (e2e_web.py), the soak (soak_web.py), the
+touch session (touch_web.py) and the run's benchmark in the page
+(bench/web_run.py) share. Qt puts each window in the page as an element of
+its own, with its title bar; where a window lies comes from those elements,
+what it shows from the page's screenshots, in device pixels.
 """
 
 import io
@@ -14,13 +14,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 import driving  # noqa: E402
 from driving import BLACK, CELL, N, TITLE, check, wait_for  # noqa: E402
+from engines import ENGINES, Keys  # noqa: E402,F401  (Keys: for the pages' users)
 from PIL import Image  # noqa: E402
-from selenium import webdriver  # noqa: E402
-from selenium.webdriver.chrome.options import Options  # noqa: E402
-from selenium.webdriver.chrome.service import Service  # noqa: E402
-from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
-from selenium.webdriver.common.actions.action_builder import ActionBuilder  # noqa: E402
-from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 LOAD_TIMEOUT = 120.0
 
@@ -51,28 +46,39 @@ WINDOWS_SCRIPT = """
     }).filter(w => w.visible);"""
 
 
+# Milliseconds between two keys typed: as fast as a quick typist. Each key
+# still goes to the page only when the one before it has been handled there.
+KEY_DELAY = int(os.environ.get("WR_WEB_KEY_DELAY", "20"))
+
+
 class Page:
-    def __init__(self, ratio, width=1280, height=900, before_load=None):
+    def __init__(self, ratio, width=1280, height=900, before_load=None, engine="chromium", touch=False):
+        """touch: the page on a touch screen (Chromium's), every click a tap."""
         self.ratio = ratio
-        options = Options()
-        for a in ["--headless=new", "--no-sandbox", f"--window-size={width},{height}", "--disable-gpu",
-                  f"--force-device-scale-factor={ratio:g}", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync", "--no-first-run"]:
-            options.add_argument(a)
-        options.binary_location = "/usr/bin/chromium"
-        self.browser = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
-        self.browser.set_script_timeout(30)
-        if before_load:
-            self.browser.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_load})
+        self.touch = touch
+        self.engine = ENGINES[engine](ratio, width, height, before_load, **({"touch": True} if touch else {}))
         self.main = None
         self.grid = None   # the grid's top left corner, device pixels
         self.cell = int(CELL * ratio)   # a cell in device pixels, as the program fits it
 
     def quit(self):
-        self.browser.quit()
+        self.engine.quit()
 
     def js(self, script, *args):
-        return self.browser.execute_script(script, *args)
+        return self.engine.js(script, *args)
+
+    def title(self):
+        return self.js("return document.title")
+
+    def errors(self):
+        """What went wrong in the page so far: uncaught exceptions, rejected
+        promises, console errors."""
+        return self.js("return globalThis.wrErrors ?? ['the page lost its watch on errors']")
+
+    def save_screenshot(self, path):
+        os.makedirs(os.path.dirname(path) or ".", exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(self.engine.png())
 
     # ------------------------------------------------------------ windows
 
@@ -88,34 +94,28 @@ class Page:
         return [w for w in self.windows() if w["title"] == title]
 
     def open(self, url):
-        self.browser.get(url)
+        self.engine.navigate(url)
         self.main = wait_for("the main window in the page", lambda: self.window(TITLE), timeout=LOAD_TIMEOUT)
         return self.main
 
     # ------------------------------------------------------------ input
 
     def click(self, x, y):
-        actions = ActionBuilder(self.browser)
-        actions.pointer_action.move_to_location(int(x), int(y)).click()
-        actions.perform()
+        if self.touch:
+            self.engine.tap(x, y)
+        else:
+            self.engine.click(x, y)
 
     def move(self, x, y):
-        actions = ActionBuilder(self.browser)
-        actions.pointer_action.move_to_location(int(x), int(y))
-        actions.perform()
+        self.engine.move(x, y)
 
     def click_in(self, win, rect):
         x, y, w, h = rect
         self.click(win["x"] + x + w / 2, win["y"] + y + h / 2)
 
     def keys(self, *keys):
-        """Types keys one at a time, as a person does: the program takes
-        each in its event loop, between two of the browser's turns."""
-        chain = ActionChains(self.browser)
-        for k in keys:
-            for c in k:
-                chain.send_keys(c).pause(0.1)
-        chain.perform()
+        """Types keys one at a time, as a person does, KEY_DELAY apart."""
+        self.engine.keys([c for k in keys for c in k], KEY_DELAY)
 
     def set_field(self, win, rect, text):
         """Clicks into a text field, erases what it holds from its end and
@@ -135,7 +135,7 @@ class Page:
     # ------------------------------------------------------------ pixels
 
     def screenshot(self):
-        return Image.open(io.BytesIO(self.browser.get_screenshot_as_png())).convert("RGB")
+        return Image.open(io.BytesIO(self.engine.png())).convert("RGB")
 
     def locate_grid(self):
         """The grid's top left corner in device pixels, in the main window:
@@ -226,18 +226,50 @@ class Page:
     def close_window(self, title):
         self.title_button(title, 1)
 
+    # ------------------------------------------------------------ texts
+
+    # Qt's accessibility in the page: once the button Qt puts in a window for
+    # a screen reader is pressed, the program's widgets are mirrored as
+    # elements behind the canvases (each with its object's path as id), and
+    # Qt keeps their texts as the widgets change. Nothing of it shows.
+    ENABLE_ACCESSIBILITY = """
+        const host = document.getElementById('qt-shadow-container').shadowRoot;
+        const button = host.querySelector('button.hidden-visually-read-by-screen-reader');
+        if (button) button.click();
+        return !!host.getElementById('QApplication.Form1.QWidget.StatusBar1.Panel1');"""
+
+    def enable_accessibility(self):
+        wait_for("Qt's accessibility elements in the page", lambda: self.js(self.ENABLE_ACCESSIBILITY))
+
+    def text_of(self, path):
+        """The text of the program's widget with this object path (labels
+        and text fields), as Qt's accessibility puts it in the page; None
+        when there is none."""
+        return self.js("""
+            const e = document.getElementById('qt-shadow-container').shadowRoot.getElementById(arguments[0]);
+            return e ? e.textContent : null;""", path)
+
+    def status_panels(self):
+        return [self.text_of(f"QApplication.Form1.QWidget.StatusBar1.Panel{i}") for i in (1, 2, 3)]
+
+    def step_count(self):
+        """The step count the status bar shows (its first panel, "time=N")."""
+        text = self.status_panels()[0] or ""
+        check(text.startswith("time="), f"the status bar's first panel reads {text!r}")
+        return int(text.removeprefix("time="))
+
     # ------------------------------------------------------------ menus
 
     def menu_titles(self):
         """The menu bar's titles as runs of text columns: (left, right) in
-        CSS pixels of the page."""
+        CSS pixels of the page; a greyed title's faint ink counts too."""
         r, m = self.ratio, self.main
         image = self.screenshot()
         y = int((m["y"] + MENU_Y) * r)
         x0, width = int(m["x"] * r), int(m["w"] * r)
         background = image.getpixel((x0 + width - 5, y))
         ink = [i for i in range(width)
-               if any(sum(abs(a - b) for a, b in zip(image.getpixel((x0 + i, y + d)), background)) > 120
+               if any(sum(abs(a - b) for a, b in zip(image.getpixel((x0 + i, y + d)), background)) > 60
                       for d in range(-int(4 * r), int(4 * r) + 1))]
         runs = []
         for i in ink:
