@@ -26,6 +26,10 @@
 #    Chromium, the page checked after each and the cells compared with the
 #    model. It prints its seed; WR_WEB_SOAK_SEED=n [WR_WEB_SOAK_ACTIONS=n]
 #    replays it.
+# 6. the page's accessibility tree, read through Chromium's DevTools protocol
+#    as a screen reader gets it (tests/web/a11y_web.py): the controls' names,
+#    roles, states and values at start, in the dialogs and a message box, and
+#    after the commands that enable others.
 #
 #   bash scripts/test-web.sh
 #
@@ -94,5 +98,6 @@ for ratio in 1.25 1.5; do
 done
 page_test "touch" tests/web/touch_web.py "$oracle" "$url"
 page_test "soak" tests/web/soak_web.py "$oracle" "$url"
+page_test "accessibility tree" tests/web/a11y_web.py "$url"
 stop_serving
 echo "test-web: passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

@@ -46,6 +46,7 @@
 // Screen readers: Qt's platform mirrors the widgets as the page's elements
 // once accessibility is on, which it is from the start here (asked for
 // before the application object is made), with no button to find first.
+// Its title bars' pictures are marked as decoration.
 #include "Platform.h"
 
 #include <QAbstractEventDispatcher>
@@ -193,6 +194,19 @@ EM_BOOL OnFrame(double time, void*)
     return EM_FALSE;
 }
 
+// The pictures of Qt's title bars (the window's icon, the glyphs of its
+// buttons) have no text: a screen reader would read each as an unnamed
+// image. They are decoration, and said so.
+void MarkTitleBarPicturesDecorative()
+{
+    EM_ASM({
+        const root = document.getElementById('qt-shadow-container')?.shadowRoot;
+        if (root)
+            for (const img of root.querySelectorAll('.title-bar img:not([alt])'))
+                img.alt = "";
+    });
+}
+
 // Passes a window's first expose event after it is shown, drops the rest
 // until it is hidden.
 class FirstExposeOnly : public QObject {
@@ -215,6 +229,7 @@ protected:
         if (shown.contains(window))
             return true;
         shown.append(window);
+        MarkTitleBarPicturesDecorative();
         return false;
     }
 
