@@ -126,9 +126,9 @@ def load_time(url, network=None):
     page = pg.Page(1, before_load=FRAMES)
     try:
         if network:
-            page.browser.execute_cdp_cmd("Network.enable", {})
-            page.browser.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
-            page.browser.execute_cdp_cmd("Network.emulateNetworkConditions", network)
+            page.engine.cdp("Network.enable")
+            page.engine.cdp("Network.setCacheDisabled", cacheDisabled=True)
+            page.engine.cdp("Network.emulateNetworkConditions", **network)
         page.open(url)
         wait_for("the page's clock to see the window", lambda: stats(page)["windowAt"], timeout=120)
         return stats(page)["windowAt"] / 1000

@@ -36,7 +36,7 @@ qt_features=(sql network dbus vulkan printsupport concurrent xml jpeg zstd icu g
 # spin boxes, sliders but the scroll bar's own, and the rest), style sheets
 # (nothing sets one), widget effects (the wasm theme turns them all off),
 # animations (only those widgets and transient scroll bars animate), the
-# text formats the help viewer never reads or writes (Markdown in, ODF out;
+# text formats the help viewer never reads or writes (Markdown, ODF out;
 # the help is HTML), XML and MIME types (those formats, file dialogs and
 # icons from files without a suffix need them), image formats but PNG and
 # XPM (drag and drop's cursors), QPicture, QMovie, PDF, undo stacks, item
@@ -45,7 +45,7 @@ qt_features=(sql network dbus vulkan printsupport concurrent xml jpeg zstd icu g
 # slower code gives the same digests).
 qt_features+=(animation sha3_fast jalalicalendar hijricalendar mimetype xmlstream commandlineparser
               filesystemwatcher sharedmemory
-              textodfwriter textmarkdownreader movie gif ico imageformatplugin imageformat_bmp
+              textodfwriter textmarkdownreader textmarkdownwriter movie gif ico imageformatplugin imageformat_bmp
               imageformat_ppm imageformat_xbm picture pdf systemtrayicon sessionmanager undocommand
               standarditemmodel filesystemmodel image_heuristic_mask image_text
               style_stylesheet effects itemviews datetimeedit calendarwidget dockwidget

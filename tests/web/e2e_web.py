@@ -179,7 +179,7 @@ def session():
         actions.append("halfwave 25 25")
         expect_grid(actions)
 
-    with step("step, then a run to its step limit, every step drawn; the status bar's count after each"):
+    with step("step, then a run to its step limit; the status bar's count after each"):
         page.press("step")
         actions.append("step")
         expect_grid(actions)
