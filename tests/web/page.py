@@ -228,26 +228,26 @@ class Page:
 
     # ------------------------------------------------------------ texts
 
-    # Qt's accessibility in the page: once the button Qt puts in a window for
-    # a screen reader is pressed, the program's widgets are mirrored as
-    # elements behind the canvases (each with its object's path as id), and
-    # Qt keeps their texts as the widgets change. Nothing of it shows.
-    ENABLE_ACCESSIBILITY = """
+    # Qt's accessibility in the page, on from the start: the program's
+    # widgets are mirrored as elements behind the canvases (each with its
+    # object's path in data-qt-id), and Qt keeps their texts and values as
+    # the widgets change. Nothing of it shows.
+    MIRRORED = """
         const host = document.getElementById('qt-shadow-container').shadowRoot;
-        const button = host.querySelector('button.hidden-visually-read-by-screen-reader');
-        if (button) button.click();
-        return !!host.getElementById('QApplication.Form1.QWidget.StatusBar1.Panel1');"""
+        return !!host.querySelector('[data-qt-id="QApplication.Form1.QWidget.StatusBar1.Panel1"]');"""
 
     def enable_accessibility(self):
-        wait_for("Qt's accessibility elements in the page", lambda: self.js(self.ENABLE_ACCESSIBILITY))
+        """Waits for the mirror of the main window's widgets."""
+        wait_for("Qt's accessibility elements in the page", lambda: self.js(self.MIRRORED))
 
     def text_of(self, path):
-        """The text of the program's widget with this object path (labels
-        and text fields), as Qt's accessibility puts it in the page; None
-        when there is none."""
+        """The text of the program's widget with this object path (a label's
+        text, a text field's value), as Qt's accessibility puts it in the
+        page; None when there is none."""
         return self.js("""
-            const e = document.getElementById('qt-shadow-container').shadowRoot.getElementById(arguments[0]);
-            return e ? e.textContent : null;""", path)
+            const e = document.getElementById('qt-shadow-container').shadowRoot
+                .querySelector(`[data-qt-id="${arguments[0]}"]`);
+            return !e ? null : e.tagName === 'INPUT' ? e.value : e.textContent;""", path)
 
     def status_panels(self):
         return [self.text_of(f"QApplication.Form1.QWidget.StatusBar1.Panel{i}") for i in (1, 2, 3)]
