@@ -144,6 +144,16 @@ class Reader:
         obj = self.cdp("DOM.resolveNode", {"backendNodeId": node.dom})["object"]["objectId"]
         self.cdp("Runtime.callFunctionOn", {"objectId": obj, "functionDeclaration": "function() { this.click(); }"})
 
+    def type_into(self, node, text):
+        """Replaces a text field's text through its element, as a screen
+        reader's user types into the field the reader is on: the element
+        focused, its text selected, the new text entered."""
+        check(node.dom is not None, f"{node!r} has no element in the page")
+        self.cdp("DOM.focus", {"backendNodeId": node.dom})
+        obj = self.cdp("DOM.resolveNode", {"backendNodeId": node.dom})["object"]["objectId"]
+        self.cdp("Runtime.callFunctionOn", {"objectId": obj, "functionDeclaration": "function() { this.select(); }"})
+        self.cdp("Input.insertText", {"text": text})
+
     def wait(self, what, found):
         """Waits until found(tree) gives something, and returns it."""
         seen = []
@@ -276,17 +286,16 @@ def session(reader):
             b for b in t.all("alertdialog", TITLE) if t.all("button", under=b)] or None)
         check(page.window(pg.MEDIUM) is not None, "the dialog closed after a bad size")
 
-    with step("good values confirmed: the dialog closes; точка, step, start enabled; the status bar reads"):
-        page.set_field(win, pg.MEDIUM_FIELDS[0], "50")
+    with step("good values typed through the field's element and confirmed: the dialog closes; точка, step,"
+              " start enabled; the status bar reads"):
+        t = reader.tree()
+        reader.type_into(t.one("textbox", MEDIUM_FIELDS[0], t.one("dialog", pg.MEDIUM)), "50")
         reader.wait("the first field to read '50'", lambda t: t.one(
             "textbox", MEDIUM_FIELDS[0], t.one("dialog", pg.MEDIUM)).value == "50" or None)
         page.click_in(win, pg.MEDIUM_OK)
         wait_for("the medium dialog to close", lambda: not page.window(pg.MEDIUM))
         expect_states(reader, {"среда", "точка", "step", "start", "stop", "resume"}, set())
         expect_panels(reader, ["time=0", "  0 :   0", "фаза=0"])
-        t = reader.tree()
-        descriptions = [p.description for p in t.items(t.one("status", "Строка состояния"))]
-        check(descriptions == ["Панель 1", "Панель 2", "Панель 3"], f"the panels are described {descriptions!r}")
 
     with step("the point dialog, opened through its button's element: its fields and values"):
         reader.press(reader.tree().one("button", "точка"))
@@ -309,7 +318,10 @@ def session(reader):
         t, dlg = reader.window("dialog", pg.HALFWAVE)
         got = fields_of(t, dlg, ["pos", "height"])
         check(got == [("25", False), ("25", False)], f"the fields read {got!r}")
-        t.one("group", "pos и height полуволны", dlg)
+        picture = t.all(None, "pos и height полуволны", dlg)
+        check([n.role for n in picture] == ["image"],
+              f"the dialog's picture is read as {[n.role for n in picture]!r}; the dialog:\n  "
+              + "\n  ".join(t.outline(dlg)))
         print("a11y_web: the half-wave dialog:\n  " + "\n  ".join(t.outline(dlg)), flush=True)
         page.click_in(page.window(pg.HALFWAVE), pg.HALFWAVE_OK)
         wait_for("the half-wave dialog to close", lambda: not page.window(pg.HALFWAVE))

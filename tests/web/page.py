@@ -249,6 +249,14 @@ class Page:
                 .querySelector(`[data-qt-id="${arguments[0]}"]`);
             return !e ? null : e.tagName === 'INPUT' ? e.value : e.textContent;""", path)
 
+    def checked(self, path):
+        """Whether the check box with this object path is ticked, as Qt's
+        accessibility states it in the page; None when it is not there."""
+        return self.js("""
+            const e = document.getElementById('qt-shadow-container').shadowRoot
+                .querySelector(`[data-qt-id="${arguments[0]}"]`);
+            return e ? e.checked : null;""", path)
+
     def status_panels(self):
         return [self.text_of(f"QApplication.Form1.QWidget.StatusBar1.Panel{i}") for i in (1, 2, 3)]
 

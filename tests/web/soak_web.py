@@ -108,7 +108,7 @@ class Soak:
     def expect_message(self, text):
         """A message box with this text; Enter closes it."""
         wait_for(f"the message {text!r}", self.message_boxes)
-        shown = wait_for("the message's text", lambda: self.text("QMessageBox.qt_msgbox_label"))
+        shown = wait_for("the message's text", lambda: self.text("MessageBox.qt_msgbox_label"))
         check(shown == text, f"the message reads {shown!r}, not {text!r}")
         self.page.keys(pg.Keys.ENTER)
         wait_for("the message box to close", lambda: not self.message_boxes())
@@ -170,10 +170,8 @@ class Soak:
             nonlocal unlimited
             self.page.click_in(dialog, pg.MEDIUM_UNLIMITED)
             unlimited = not unlimited
-            state = "true" if unlimited else "false"
-            wait_for(f"the box to be {'ticked' if unlimited else 'clear'}", lambda: self.page.js(
-                "return document.getElementById('qt-shadow-container').shadowRoot"
-                ".getElementById('QApplication.Form2.CheckBox1')?.getAttribute('checked')") == state)
+            wait_for(f"the box to be {'ticked' if unlimited else 'clear'}",
+                     lambda: self.page.checked("QApplication.Form2.CheckBox1") == unlimited)
             done.append("unlimited " + ("on" if unlimited else "off"))
 
         bad = self.rng.random() < 0.25
