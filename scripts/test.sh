@@ -183,7 +183,7 @@ if ((windows)); then
 fi
 if ((web)); then
   web_ran="in the browser (node; Qt tests in headless Chromium; the page in Chromium, Firefox and WebKit"
-  web_ran+=", at ratios 1, 1.25, 1.5 and 2, by touch, and a soak"
+  web_ran+=", at ratios 1, 1.25, 1.5 and 2, by touch, a soak, and its accessibility tree"
   ((bench)) && web_ran+="; its benchmarks"
   ran+=("$web_ran)")
 fi
