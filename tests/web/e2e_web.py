@@ -131,8 +131,8 @@ def start_page(accessible):
                                                  && f.status === 'loaded') ? first : null;"""))
         print(f"   the title bar's face, {face!r}, is the program's", flush=True)
         if accessible:
-            # Before any other window has been shown: Qt's wasm platform
-            # fails (an uncaught BindingError) when it is switched on after.
+            # The mirror of the widgets for screen readers, which the
+            # session reads the status bar and the typed texts from.
             page.enable_accessibility()
 
 
