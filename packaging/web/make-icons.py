@@ -11,9 +11,10 @@ writes into FOLDER:
     icon-192.png            the manifest's icons
     icon-512.png
     icon-maskable-512.png   the same spiral continued by two cells on each
-                            side, for systems that cut an app's icon into a
-                            shape of their own: the program's 16 x 16 cells
-                            fill the middle 80 %, which every such shape keeps
+                            side, for systems that cut an app's icon to a
+                            shape of their own (a circle, a rounded square):
+                            they cut into that border, the program's 16 x 16
+                            cells filling the middle 80 %
 """
 import importlib.util
 import os
