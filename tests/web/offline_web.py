@@ -21,8 +21,8 @@ and starts again on the same port (the same origin) with another build.
 - In Chromium only, through its DevTools protocol: the manifest read
   without errors and the page installable; the network cut by Chromium's
   own emulation as well; and the page on an origin that is not secure (a
-  host name mapped to 127.0.0.1): it works as without offline use, says
-  nothing, and keeps nothing.
+  host name mapped to 127.0.0.1): it works as without offline use, with
+  no worker and no cache, and says nothing.
 
     offline_web.py BUILD_DIR [ENGINE...]    (default: chromium firefox webkit)
 
@@ -338,7 +338,8 @@ class Session:
             const host = document.getElementById('qt-shadow-container').shadowRoot;
             const clear = [...host.querySelectorAll('.qt-window')].every(w => {
                 const q = w.getBoundingClientRect();
-                return q.width === 0 || r.right <= q.left || q.right <= r.left || r.bottom <= q.top || q.bottom <= r.top;
+                return q.width === 0 || r.right <= q.left || q.right <= r.left
+                       || r.bottom <= q.top || q.bottom <= r.top;
             });
             return { text: note.querySelector('span')?.textContent ?? note.textContent,
                      shown: r.width > 0 && r.bottom <= innerHeight && r.right <= innerWidth, clear };""")
@@ -451,7 +452,7 @@ def check_icons(build):
 
 def insecure_origin(build):
     """Chromium on http://offline.test (mapped to 127.0.0.1): not a secure
-    origin, so no worker; the page works, says nothing, keeps nothing."""
+    origin, so no worker and no cache; the page works and says nothing."""
     server = Server()
     server.start(build)
     page = pg.Page(1, args=[f"--host-resolver-rules=MAP offline.test 127.0.0.1:{server.port}"])
