@@ -34,8 +34,9 @@
 #    of its own on 127.0.0.1, in Chromium, Firefox ESR and WebKitGTK: the
 #    service worker keeps exactly the build's files; with the network cut the
 #    page starts and a step works; a newer build is taken whole after one
-#    visit, which says so, and a half-copied one not at all. In Chromium also
-#    the manifest and installability, and an origin that is not secure.
+#    visit, which says so, a half-copied one not at all, and a page still
+#    loading when one takes over loads again. In Chromium also the manifest
+#    and installability, and an origin that is not secure.
 #
 #   bash scripts/test-web.sh
 #

@@ -17,7 +17,10 @@ and starts again on the same port (the same origin) with another build.
     second build's;
   - a server caught halfway through copying a third build (its list
     written, one file still the second's): the worker is not taken, and the
-    second build stays, whole.
+    second build stays, whole;
+  - (Chromium and Firefox, whose scripts go in before the page's) a newer
+    build that takes over while the page still fetches its program: the
+    page loads itself again, all of it the newer build's.
 - In Chromium only, through its DevTools protocol: the manifest read
   without errors and the page installable; the network cut by Chromium's
   own emulation as well; and the page on an origin that is not secure (a
@@ -73,12 +76,14 @@ def digests(folder):
 
 
 def make_builds(build, work):
-    """Three builds in work: a, the build as it is; b, a newer one (its
+    """The builds in work: a, the build as it is; b, a newer one (its
     page and licence changed, its worker made again by the build's own
     step); c, one caught halfway through being copied over b (its worker
-    written, its licence still b's)."""
+    written, its licence still b's); d, another newer than b."""
     a = os.path.join(work, "a")
     shutil.copytree(build, a, ignore=shutil.ignore_patterns("*.zip"))
+
+    made = []
 
     def derive(name, source):
         folder = os.path.join(work, name)
@@ -91,18 +96,19 @@ def make_builds(build, work):
         with open(os.path.join(folder, "COPYING.txt"), "a", encoding="utf-8") as f:
             f.write(f"\n(build {name})\n")
         subprocess.run([sys.executable, MAKE_OFFLINE, folder], check=True)
-        # The changed files dated clearly after the build before: a server
-        # answers a browser's "changed since?" to the second.
-        later = max(os.stat(os.path.join(source, n)).st_mtime for n in os.listdir(source)) + 2
-        for name in ("index.html", "COPYING.txt", WORKER):
-            os.utime(os.path.join(folder, name), (later, later))
+        # The changed files dated seconds apart from every other build's: a
+        # server answers a browser's "changed since?" to the second.
+        made.append(name)
+        later = time.time() + 10 * len(made)
+        for changed in ("index.html", "COPYING.txt", WORKER):
+            os.utime(os.path.join(folder, changed), (later, later))
         return folder
 
     b = derive("b", a)
     c = derive("c", b)
     shutil.copyfile(os.path.join(b, "COPYING.txt"), os.path.join(c, "COPYING.txt"))
     check(digests(a) != digests(b), "the two builds have the same files")
-    return a, b, c
+    return a, b, c, derive("d", b)
 
 
 class Listener(http.server.ThreadingHTTPServer):
@@ -266,13 +272,33 @@ def a_step_works(p):
     wait_for("the status bar to count 1 step", lambda: p.js(FIRST_PANEL) == "time=1")
 
 
+# With "hold-program" in its address, build b's page holds its program's
+# fetch until another worker takes over: a newer build that comes while the
+# page is still loading.
+HOLD = """
+(() => {
+  if (!location.search.includes('hold-program'))
+    return;
+  const fetchFromPage = globalThis.fetch;
+  globalThis.fetch = function (resource, ...rest) {
+    if (String(resource).endsWith('.wasm') && document.querySelector('meta[name=wr-build]')?.content === 'b')
+      return new Promise(taken => navigator.serviceWorker.addEventListener('controllerchange', taken, { once: true }))
+        .then(() => fetchFromPage.call(this, resource, ...rest));
+    return fetchFromPage.call(this, resource, ...rest);
+  };
+})();
+"""
+
+
 class Session:
     def __init__(self, engine, builds):
         self.engine_name = engine
-        self.a, self.b, self.c = builds
+        self.a, self.b, self.c, self.d = builds
         self.server = Server()
         self.url = f"http://127.0.0.1:{self.server.port}/"
-        self.page = pg.Page(1, engine=engine)
+        # WebKit's scripts go in only after a load (engines.py): too late to hold.
+        self.holds = engine != "webkit"
+        self.page = pg.Page(1, engine=engine, before_load=HOLD if self.holds else None)
         self.chromium = engine == "chromium"
 
     def quit(self):
@@ -422,6 +448,18 @@ class Session:
             self.open()
             check(self.build() == "b", f"the page is build {self.build()}")
             self.expect_kept(self.b, "after the mixed build")
+
+        if not self.holds:
+            return
+        with step(f"{name}: a newer build taking over while the page fetches its program: the page loads again"):
+            self.server.stop()
+            self.server.start(self.d)
+            self.page.open(self.url + "?hold-program")
+            errors = self.page.errors()
+            check(not errors, f"the page reported errors: {errors[:5]}")
+            how = self.js("return performance.getEntriesByType('navigation')[0].type")
+            check(self.build() == "d" and how == "reload", f"the page is build {self.build()}, by {how}")
+            self.expect_kept(self.d, "after the newer build took over")
 
 
 def check_icons(build):
