@@ -45,7 +45,9 @@ for arg in "$@"; do
       packages+=(emscripten nodejs dpkg-dev googletest chromium chromium-driver python3-selenium unzip
                  firefox-esr python3-websocket webkitgtk-webdriver
                  # the download's size with brotli, for the benchmarks
-                 brotli) ;;
+                 brotli
+                 # the page's icons for its installs, drawn at build time
+                 python3-pil) ;;
     *) echo "usage: $0 [--windows] [--web]" >&2; exit 2 ;;
   esac
 done

@@ -30,6 +30,13 @@
 #    as a screen reader gets it (tests/web/a11y_web.py): the controls' names,
 #    roles, states and values at start, in the dialogs and a message box, and
 #    after the commands that enable others.
+# 7. the page offline and installable (tests/web/offline_web.py), on servers
+#    of its own on 127.0.0.1, in Chromium, Firefox ESR and WebKitGTK: the
+#    service worker keeps exactly the build's files; with the network cut the
+#    page starts and a step works; a newer build is taken whole after one
+#    visit, which says so, a half-copied one not at all, and a page still
+#    loading when one takes over loads again. In Chromium also the manifest
+#    and installability, and an origin that is not secure.
 #
 #   bash scripts/test-web.sh
 #
@@ -99,5 +106,6 @@ done
 page_test "touch" tests/web/touch_web.py "$oracle" "$url"
 page_test "soak" tests/web/soak_web.py "$oracle" "$url"
 page_test "accessibility tree" tests/web/a11y_web.py "$url"
+page_test "offline" tests/web/offline_web.py build-web
 stop_serving
 echo "test-web: passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"

@@ -118,7 +118,8 @@ class Classic(Engine):
 class Chromium(Classic):
     name = "chromium"
 
-    def __init__(self, ratio, width, height, before_load, touch=False):
+    def __init__(self, ratio, width, height, before_load, touch=False, args=()):
+        """args: more of Chromium's own command-line switches."""
         from selenium import webdriver
         from selenium.webdriver.chrome.options import Options
         from selenium.webdriver.chrome.service import Service
@@ -126,7 +127,7 @@ class Chromium(Classic):
         options = Options()
         for a in ["--headless=new", "--no-sandbox", f"--window-size={width},{height}", "--disable-gpu",
                   f"--force-device-scale-factor={ratio:g}", "--disable-background-networking",
-                  "--disable-component-update", "--disable-sync", "--no-first-run"]:
+                  "--disable-component-update", "--disable-sync", "--no-first-run", *args]:
             options.add_argument(a)
         options.binary_location = "/usr/bin/chromium"
         super().__init__(webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options), before_load)

@@ -52,11 +52,14 @@ KEY_DELAY = int(os.environ.get("WR_WEB_KEY_DELAY", "20"))
 
 
 class Page:
-    def __init__(self, ratio, width=1280, height=900, before_load=None, engine="chromium", touch=False):
-        """touch: the page on a touch screen (Chromium's), every click a tap."""
+    def __init__(self, ratio, width=1280, height=900, before_load=None, engine="chromium", touch=False,
+                 **options):
+        """touch: the page on a touch screen (Chromium's), every click a tap;
+        options: the engine's own (engines.py)."""
         self.ratio = ratio
         self.touch = touch
-        self.engine = ENGINES[engine](ratio, width, height, before_load, **({"touch": True} if touch else {}))
+        self.engine = ENGINES[engine](ratio, width, height, before_load, **({"touch": True} if touch else {}),
+                                      **options)
         self.main = None
         self.grid = None   # the grid's top left corner, device pixels
         self.cell = int(CELL * ratio)   # a cell in device pixels, as the program fits it
