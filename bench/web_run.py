@@ -198,10 +198,7 @@ try:
         page.main = page.window(TITLE)
         runs(page, 501, STEPS501, "main window maximized in a page of 1600 x 1760")
     except Exception:
-        artifacts = os.environ.get("WR_E2E_ARTIFACTS")
-        if artifacts:
-            os.makedirs(artifacts, exist_ok=True)
-            page.save_screenshot(os.path.join(artifacts, "failure-web-run.png"))
+        page.save_failure("web-run", "web-run")
         raise
     finally:
         page.quit()

@@ -248,12 +248,7 @@ def main_program():
     except Exception as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
         print(f"e2e-web: FAILED in step '{driving.current_step}': {kind}{e}", file=sys.stderr, flush=True)
-        artifacts = os.environ.get("WR_E2E_ARTIFACTS")
-        if artifacts:
-            os.makedirs(artifacts, exist_ok=True)
-            path = os.path.join(artifacts, f"failure-web-{ENGINE}-{RATIO:g}.png")
-            page.save_screenshot(path)
-            print(f"e2e-web: page saved to {path}", file=sys.stderr)
+        page.save_failure(f"web-{ENGINE}-{RATIO:g}", "e2e-web")
         return 1
     finally:
         page.quit()

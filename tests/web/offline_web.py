@@ -532,14 +532,11 @@ def main():
     except Exception as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
         print(f"offline-web: FAILED in step '{driving.current_step}': {kind}{e}", file=sys.stderr, flush=True)
-        artifacts = os.environ.get("WR_E2E_ARTIFACTS")
-        if artifacts and session:
-            path = os.path.join(artifacts, f"failure-web-offline-{session.engine_name}.png")
+        if session:
             try:
-                session.page.save_screenshot(path)
-                print(f"offline-web: page saved to {path}", file=sys.stderr)
+                session.page.save_failure(f"web-offline-{session.engine_name}", "offline-web")
             except Exception:
-                pass
+                pass   # the page itself may be what failed
         return 1
     finally:
         if session:

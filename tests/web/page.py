@@ -83,6 +83,15 @@ class Page:
         with open(path, "wb") as f:
             f.write(self.engine.png())
 
+    def save_failure(self, name, who):
+        """After a failure, the page's screenshot as failure-NAME.png in
+        WR_E2E_ARTIFACTS, when that is set, said on stderr as WHO."""
+        artifacts = os.environ.get("WR_E2E_ARTIFACTS")
+        if artifacts:
+            path = os.path.join(artifacts, f"failure-{name}.png")
+            self.save_screenshot(path)
+            print(f"{who}: page saved to {path}", file=sys.stderr)
+
     # ------------------------------------------------------------ windows
 
     def windows(self):

@@ -424,11 +424,7 @@ def main_program():
         print("soak-web: the last actions:\n  " + "\n  ".join(soak.log[-12:]), file=sys.stderr)
         print(f"soak-web: FAILED at action {index}: {kind}{e}\n"
               f"soak-web: replay with WR_WEB_SOAK_SEED={SEED} WR_WEB_SOAK_ACTIONS={index}", file=sys.stderr, flush=True)
-        artifacts = os.environ.get("WR_E2E_ARTIFACTS")
-        if artifacts:
-            path = os.path.join(artifacts, f"failure-web-soak-{ENGINE}.png")
-            page.save_screenshot(path)
-            print(f"soak-web: page saved to {path}", file=sys.stderr)
+        page.save_failure(f"web-soak-{ENGINE}", "soak-web")
         return 1
     finally:
         page.quit()

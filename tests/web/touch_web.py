@@ -114,11 +114,7 @@ def main_program():
     except Exception as e:
         kind = "" if isinstance(e, Failure) else f"{type(e).__name__}: "
         print(f"touch-web: FAILED in step '{driving.current_step}': {kind}{e}", file=sys.stderr, flush=True)
-        artifacts = os.environ.get("WR_E2E_ARTIFACTS")
-        if artifacts:
-            path = os.path.join(artifacts, "failure-web-touch.png")
-            page.save_screenshot(path)
-            print(f"touch-web: page saved to {path}", file=sys.stderr)
+        page.save_failure("web-touch", "touch-web")
         return 1
     finally:
         page.quit()
