@@ -220,6 +220,9 @@ class Soak:
         dialog, how = self.open_dialog("point", pg.POINT)
         phase, period, typed = 1, self.period, []
         cycle = self.excitation + self.refractory
+        # The dialog opens at phase 1, which a medium with neither an
+        # excitation nor a refractory time does not take: a phase is typed.
+        must_type = cycle < 1
         bad = not in_run and self.rng.random() < 0.2
         if bad:
             self.type_into(dialog, POINT_PHASE, "Form3", 1, str(cycle + 1))
@@ -227,7 +230,7 @@ class Soak:
             self.expect_message("неверная фаза")
             typed.append(f"phase {cycle + 1}: 'неверная фаза'")
             self.type_into(dialog, POINT_PHASE, "Form3", 1, "1")
-        if not in_run and self.rng.random() < 0.6:
+        if must_type or (not in_run and self.rng.random() < 0.6):
             phase = self.rng.randint(0, cycle)
             self.type_into(dialog, POINT_PHASE, "Form3", 1, str(phase))
             typed.append(f"phase {phase}")
