@@ -16,9 +16,10 @@ writes into FOLDER:
                             they cut into that border, the program's 16 x 16
                             cells filling the middle 80 %
 """
-import importlib.util
 import os
+import runpy
 import sys
+import types
 
 from PIL import Image, ImageDraw
 
@@ -27,10 +28,8 @@ SOURCE = os.path.join(HERE, "..", "..", "data", "icons", "make-icon.py")
 
 
 def load_icon():
-    spec = importlib.util.spec_from_file_location("make_icon", SOURCE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    # Its definitions, without running its own main().
+    return types.SimpleNamespace(**runpy.run_path(SOURCE, run_name="make_icon"))
 
 
 def draw(icon, size, margin=0):
