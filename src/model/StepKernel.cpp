@@ -532,6 +532,18 @@ void ComputeColumns(const TStepRule& rule)
     }
 }
 
+// A column shorter than a vector, cell by cell: its phases gathered, and
+// whether its activators are all finite.
+inline bool SurveyShortColumn(const TCell* g, std::uint8_t* phase, int rows)
+{
+    bool finite = true;
+    for (int y = 0; y < rows; ++y) {
+        phase[y] = g[y].Phase;
+        finite = finite && std::isfinite(g[y].Activator);
+    }
+    return finite;
+}
+
 #if HWY_TARGET == HWY_WASM || HWY_TARGET == HWY_SSE4 || HWY_TARGET == HWY_SSSE3
 
 // 16 cells at a time: the phases, byte 8 of each cell, gathered by
@@ -553,10 +565,7 @@ bool SurveyGrid(int lastX, int lastY)
         const TCell* g = Grid[x];
         std::uint8_t* phase = Scratch.Phase[x];
         if (rows < 16) {
-            for (int y = 0; y < rows; ++y) {
-                phase[y] = g[y].Phase;
-                finite = finite && std::isfinite(g[y].Activator);
-            }
+            finite = SurveyShortColumn(g, phase, rows) && finite;
             continue;
         }
         for (int y = 0;; y += 16) {
@@ -602,10 +611,7 @@ bool SurveyGrid(int lastX, int lastY)
         const TCell* g = Grid[x];
         std::uint8_t* phase = Scratch.Phase[x];
         if (rows < n) {
-            for (int y = 0; y < rows; ++y) {
-                phase[y] = g[y].Phase;
-                finite = finite && std::isfinite(g[y].Activator);
-            }
+            finite = SurveyShortColumn(g, phase, rows) && finite;
             continue;
         }
         for (int y = 0;; y += n) {

@@ -90,6 +90,8 @@ void ModalDriver::Tick()
             Messages << box->text();
             Icons << box->icon();
             MessageTitles << box->windowTitle();
+            if (OnMessage)
+                OnMessage(box);
         }
         if (AutoCloseMessages) {
             if (QAbstractButton* ok = box->button(QMessageBox::Ok))

@@ -57,6 +57,8 @@ public:
     // While false, message boxes are left open (for a test that wants to act
     // while one is showing); they are still recorded.
     bool AutoCloseMessages = true;
+    // Called once for each new message box, while it is open.
+    std::function<void(QMessageBox*)> OnMessage;
 
     QStringList Messages;                 // message box texts, in order
     QList<QMessageBox::Icon> Icons;       // their icons

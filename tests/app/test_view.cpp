@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <QWindow>
 
 #include <algorithm>
@@ -507,22 +506,14 @@ private slots:
         SetPaintBoxSize(676, 379);
         Form1->N13Click();
         QImage shownWithMessage;
-        QStringList texts;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
+        ModalDriver messages;
+        messages.OnMessage = [&](QMessageBox*) {
             if (shownWithMessage.isNull())
                 shownWithMessage = OnScreen();
-            box->accept();
-        });
-        watch.start(5);
+        };
         MaxX = 400;
         Form1->N13Click();
-        watch.stop();
-        QCOMPARE(texts, QStringList{"Задан слишком большой размер по x. Заменен на максимально возможный"});
+        QCOMPARE(messages.Messages, QStringList{"Задан слишком большой размер по x. Заменен на максимально возможный"});
         QImage blank(shownWithMessage.size(), QImage::Format_RGB32);
         blank.fill(ShownColor(clBtnFace, Form1->PaintBox1));
         ComparePictures(shownWithMessage, blank, "while the message is open");
@@ -541,21 +532,13 @@ private slots:
         ActivatorDecay = 2.0;
         Grid[10][10].Activator = 1e300;
         WindowSystemWatch windowSystem;
-        QStringList texts;
         bool linesUnderTheMessage = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            texts << box->text();
+        ModalDriver messages;
+        messages.OnMessage = [&](QMessageBox*) {
             linesUnderTheMessage = OnScreen().pixel(innerLine) == clBlack;
-            box->accept();
-        });
-        watch.start(5);
+        };
         Form1->BitBtn1->click();
-        watch.stop();
-        QCOMPARE(texts.size(), 1);
+        QCOMPARE(messages.Messages.size(), 1);
         QVERIFY2(!linesUnderTheMessage, "the failed run's picture has lines while its message is open");
 #ifdef Q_OS_WIN
         // Where nothing composites the windows (Wine on a bare X server) the
